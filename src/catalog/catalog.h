@@ -1,0 +1,75 @@
+#pragma once
+// The catalog of apps, read from catalog.toml.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace ov {
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+struct Feature {
+    std::string title;
+    std::string text;
+};
+
+struct Shot {
+    std::string caption;
+};
+
+struct Release {
+    std::string version;
+    std::string date;
+    float size_mb = 0;
+    std::vector<std::string> notes;
+    bool prerelease = false;
+    std::string download_url;
+    std::string sha256;  // optional hex digest of the download
+};
+
+struct AppEntry {
+    std::string id;
+    std::string name;
+    std::string tagline;
+    std::string headline;
+    std::string about;
+    Rgb color{78, 123, 251};
+    Rgb ink_light{22, 89, 196};
+    Rgb ink_dark{116, 170, 255};
+    std::string kind = "official";
+    std::string publisher;
+    std::string website;
+    std::string platforms;
+    std::string program;
+    std::vector<std::string> program_args;
+    bool coming_soon = false;
+    std::string glyph;
+    std::vector<Feature> features;
+    std::vector<Shot> shots;
+    std::vector<Release> releases;
+
+    // (base, accent): views into `name`.
+    std::pair<std::string_view, std::string_view> name_parts() const;
+    // At most two letters, upper case.
+    std::string initials() const;
+    // The current release: the first one, or the first that is not a pre-release.
+    const Release* latest(bool prereleases) const;
+    // The first release with exactly this version.
+    const Release* release(std::string_view version) const;
+};
+
+struct Catalog {
+    std::vector<AppEntry> apps;
+};
+
+// Reads a whole catalog text; the error is the TOML reader's own message.
+Result<Catalog> parse_catalog(std::string_view text);
+
+}  // namespace ov

@@ -1,0 +1,107 @@
+// File-system services shared by every platform; std::filesystem hides the OS.
+#include <fstream>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace ov::platform {
+namespace {
+
+Error to_error(const std::error_code& ec) { return Error{ec.message()}; }
+
+}  // namespace
+
+Result<std::string> read_file(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return Error{"is a directory"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        if (fs::exists(path)) ec = std::make_error_code(std::errc::permission_denied);
+        return to_error(ec);
+    }
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    if (size > 0) bytes.resize(static_cast<size_t>(size));
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && !in.read(bytes.data(), size)) return Error{"read error"};
+    return bytes;
+}
+
+Status write_file(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::error_code ec;
+        const bool parent_missing = !fs::exists(path.parent_path(), ec);
+        return Error{parent_missing ? "No such file or directory" : "Permission denied"};
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return Error{"write error"};
+    return {};
+}
+
+Status rename_over(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) return to_error(ec);
+    return {};
+}
+
+Status create_dirs(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) return to_error(ec);
+    return {};
+}
+
+Status remove_tree(const fs::path& path) {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) return to_error(ec);
+    return {};
+}
+
+bool path_exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+std::optional<std::uint64_t> file_size_of(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return static_cast<std::uint64_t>(size);
+}
+
+Result<std::vector<DirEntry>> list_dir(const fs::path& path) {
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return to_error(ec);
+    std::vector<DirEntry> entries;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return to_error(ec);
+        DirEntry entry;
+        entry.path = it->path();
+        std::error_code type_ec;
+        entry.is_dir = it->is_directory(type_ec);
+        if (!entry.is_dir && it->is_regular_file(type_ec)) {
+            const auto perms = it->status(type_ec).permissions();
+            entry.is_executable = (perms & (fs::perms::owner_exec | fs::perms::group_exec |
+                                            fs::perms::others_exec)) != fs::perms::none;
+        }
+        entries.push_back(std::move(entry));
+    }
+    if (ec) return to_error(ec);
+    return entries;
+}
+
+Instant monotonic_now() { return std::chrono::steady_clock::now(); }
+
+std::int64_t wall_seconds() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::floor<std::chrono::seconds>(since).count();
+}
+
+}  // namespace ov::platform

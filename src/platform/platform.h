@@ -1,0 +1,176 @@
+#pragma once
+// Operating-system services. Nothing outside src/platform includes an OS header;
+// everything the launcher needs from the system goes through these functions.
+// Texts are UTF-8 at this interface on every platform.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace ov::platform {
+
+namespace fs = std::filesystem;
+
+// ---- Environment -----------------------------------------------------------
+
+// The variable's value; absent when it is unset or not valid UTF-8.
+std::optional<std::string> env(const char* name);
+// For tests and child set-up; an absent value unsets the variable.
+void set_env(const char* name, const std::optional<std::string>& value);
+
+// ---- Folders ---------------------------------------------------------------
+
+fs::path temp_dir();
+// Base of the roaming data folder: APPDATA, else the desktop's config folder.
+fs::path roaming_base();
+// Base of the local data folder: LOCALAPPDATA, else the desktop's data folder.
+fs::path local_base();
+// Path of the running program.
+Result<fs::path> executable_path();
+
+// ---- Language --------------------------------------------------------------
+
+// Primary-language part of the user's UI language (Windows LANGID numbering);
+// 0 when unknown.
+unsigned ui_primary_language();
+inline constexpr unsigned kPrimaryLanguageSpanish = 0x0A;
+inline constexpr unsigned kPrimaryLanguageEnglish = 0x09;
+
+// ---- Clocks ----------------------------------------------------------------
+
+using Instant = std::chrono::steady_clock::time_point;
+
+Instant monotonic_now();
+// Seconds since 1970-01-01 00:00 UTC, negative when the clock reads earlier.
+std::int64_t wall_seconds();
+
+// The clocks the launcher reads; tests replace them to control time.
+struct Clock {
+    std::function<Instant()> monotonic = monotonic_now;
+    std::function<std::int64_t()> wall = wall_seconds;
+};
+
+// ---- Files -----------------------------------------------------------------
+
+Result<std::string> read_file(const fs::path& path);
+// Creates or truncates the file.
+Status write_file(const fs::path& path, std::string_view bytes);
+// Like write_file, and the bytes are on disk before it returns.
+Status write_file_synced(const fs::path& path, std::string_view bytes);
+// Replaces `to` by `from` in one step: a reader sees the old or the new file.
+Status rename_over(const fs::path& from, const fs::path& to);
+Status create_dirs(const fs::path& path);
+Status remove_tree(const fs::path& path);
+bool path_exists(const fs::path& path);
+std::optional<std::uint64_t> file_size_of(const fs::path& path);
+
+struct DirEntry {
+    fs::path path;
+    bool is_dir = false;
+    bool is_executable = false;  // POSIX: a regular file with an execute bit
+};
+// Entries in the order the file system lists them.
+Result<std::vector<DirEntry>> list_dir(const fs::path& path);
+// Gives the owner the right to run the file; nothing to do on Windows.
+Status make_executable(const fs::path& path);
+
+// ---- Processes -------------------------------------------------------------
+
+struct ExitStatus {
+    bool success = false;
+    std::string text;  // "exit code: N" (or "signal: N" on POSIX)
+};
+
+// A child process. Owning it means owning its handle: destroying a Child
+// releases the handle but never stops the process.
+class Child {
+public:
+    // Starts `program` (searched on PATH when it has no folder part) with
+    // `args`, without a shell; streams and working folder are inherited.
+    static Result<Child> start(const std::string& program, const std::vector<std::string>& args);
+
+    Child(Child&& other) noexcept;
+    Child& operator=(Child&& other) noexcept;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
+    // Never waits. An absent status means the child is still running.
+    // Once an exit status has been returned the child is reaped.
+    Result<std::optional<ExitStatus>> poll();
+    // Waits for the child to end.
+    Result<ExitStatus> wait();
+    // Stops the child at once and reaps it; errors are ignored.
+    void terminate();
+
+    long pid() const;
+
+private:
+    Child() = default;
+    void release();
+
+    long pid_ = 0;
+    void* handle_ = nullptr;  // process handle on Windows
+    bool reaped_ = true;
+};
+
+// Starts a program that lives on by itself: never waited for, never a zombie.
+Status start_detached(const std::string& program, const std::vector<std::string>& args);
+
+// Opens a web address with the system's browser.
+Status open_url(const std::string& url);
+
+// The system's tools, by the names each platform knows them.
+struct Tools {
+    const char* curl;
+    const char* tar;      // must unpack .zip archives
+    const char* msiexec;
+    const char* editor;   // opens a text file for the user
+};
+const Tools& tools();
+
+// ---- Login item ------------------------------------------------------------
+
+// Starts the launcher at log-in (Run key on Windows, XDG autostart entry elsewhere).
+Status set_login_item(bool enable);
+
+// ---- Desktop ---------------------------------------------------------------
+
+// Font files for the launcher's faces; an absent face is left out.
+struct FontFiles {
+    std::optional<fs::path> regular;
+    std::optional<fs::path> bold;
+    std::optional<fs::path> mono;
+    std::optional<fs::path> symbols;  // fallback for arrows and other symbols
+};
+FontFiles find_fonts();
+
+// The desktop's light/dark preference: true for dark; absent when it has none.
+std::optional<bool> system_prefers_dark();
+
+// ---- Hashing ---------------------------------------------------------------
+
+// Incremental SHA-256.
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void update(std::string_view bytes);
+    // Lower-case hex digest; the object cannot be updated afterwards.
+    std::string finish();
+
+private:
+    void* state_ = nullptr;
+};
+
+}  // namespace ov::platform

@@ -1,0 +1,311 @@
+// POSIX implementation of the platform services.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "i18n/unicode.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace ov::platform {
+namespace {
+
+Error errno_error(int err) { return Error{std::strerror(err)}; }
+
+// argv for exec: the program name first, then the arguments, null-terminated.
+struct Argv {
+    std::vector<std::string> storage;
+    std::vector<char*> pointers;
+
+    Argv(const std::string& program, const std::vector<std::string>& args) {
+        storage.reserve(args.size() + 1);
+        storage.push_back(program);
+        storage.insert(storage.end(), args.begin(), args.end());
+        for (auto& s : storage) pointers.push_back(s.data());
+        pointers.push_back(nullptr);
+    }
+};
+
+ExitStatus exit_status(int status) {
+    if (WIFEXITED(status)) {
+        const int code = WEXITSTATUS(status);
+        return {code == 0, "exit code: " + std::to_string(code)};
+    }
+    if (WIFSIGNALED(status)) return {false, "signal: " + std::to_string(WTERMSIG(status))};
+    return {false, "unknown status"};
+}
+
+std::optional<fs::path> home() {
+    if (auto h = env("HOME"); h && !h->empty()) return fs::path(*h);
+    return std::nullopt;
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else HOME joined
+// with the fallback, else the temporary folder.
+fs::path xdg_folder(const char* variable, const char* fallback) {
+    if (auto v = env(variable); v && !v->empty() && fs::path(*v).is_absolute()) return *v;
+    if (auto h = home()) return *h / fallback;
+    return temp_dir();
+}
+
+fs::path autostart_entry() { return xdg_folder("XDG_CONFIG_HOME", ".config") / "autostart" / "suite-ov.desktop"; }
+
+// Quotes one Exec= argument by the desktop-entry rules: the quoting escapes first,
+// then the string-value escape of backslashes, and %% for a literal percent.
+std::string desktop_exec_quote(std::string_view arg) {
+    std::string quoted = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    std::string out;
+    for (char c : quoted) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '%') out += "%%";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> env(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value || !is_valid_utf8(value)) return std::nullopt;
+    return std::string(value);
+}
+
+void set_env(const char* name, const std::optional<std::string>& value) {
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+}
+
+fs::path temp_dir() {
+    std::error_code ec;
+    auto dir = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : dir;
+}
+
+fs::path roaming_base() {
+    if (auto v = env("APPDATA"); v && !v->empty()) return *v;
+    return xdg_folder("XDG_CONFIG_HOME", ".config");
+}
+
+fs::path local_base() {
+    if (auto v = env("LOCALAPPDATA"); v && !v->empty()) return *v;
+    return xdg_folder("XDG_DATA_HOME", ".local/share");
+}
+
+Result<fs::path> executable_path() {
+    std::error_code ec;
+    auto path = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return Error{ec.message()};
+    return path;
+}
+
+unsigned ui_primary_language() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        auto value = env(name);
+        if (!value || value->empty()) continue;
+        // "es_MX.UTF-8", "es:en", "es@euro": the language is the leading letters.
+        const auto end = value->find_first_of("_.@:-");
+        const std::string lang = value->substr(0, end);
+        if (lang == "es") return kPrimaryLanguageSpanish;
+        if (lang == "en") return kPrimaryLanguageEnglish;
+        return 0;
+    }
+    return 0;
+}
+
+Status write_file_synced(const fs::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno_error(errno);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return errno_error(err);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return errno_error(err);
+    }
+    if (::close(fd) != 0) return errno_error(errno);
+    return {};
+}
+
+Status make_executable(const fs::path& path) {
+    std::error_code ec;
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add, ec);
+    if (ec) return Error{ec.message()};
+    return {};
+}
+
+// ---- Child -------------------------------------------------------------------
+
+Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args) {
+    Argv argv(program, args);
+    pid_t pid = 0;
+    const int err = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.pointers.data(), environ);
+    if (err != 0) return errno_error(err);
+    Child child;
+    child.pid_ = pid;
+    child.reaped_ = false;
+    return child;
+}
+
+Child::Child(Child&& other) noexcept { *this = std::move(other); }
+
+Child& Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        release();
+        pid_ = other.pid_;
+        reaped_ = other.reaped_;
+        other.pid_ = 0;
+        other.reaped_ = true;
+    }
+    return *this;
+}
+
+Child::~Child() { release(); }
+
+void Child::release() {
+    // Reap it when it has already ended; a running child is left alone and is
+    // inherited by init when the launcher exits.
+    if (!reaped_ && pid_ > 0) {
+        int status = 0;
+        ::waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
+    }
+    pid_ = 0;
+    reaped_ = true;
+}
+
+Result<std::optional<ExitStatus>> Child::poll() {
+    if (reaped_) return Error{"the process was already reaped"};
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return errno_error(errno);
+    if (r == 0) return std::optional<ExitStatus>{};
+    reaped_ = true;
+    return std::optional<ExitStatus>{exit_status(status)};
+}
+
+Result<ExitStatus> Child::wait() {
+    if (reaped_) return Error{"the process was already reaped"};
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(static_cast<pid_t>(pid_), &status, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return errno_error(errno);
+    reaped_ = true;
+    return exit_status(status);
+}
+
+void Child::terminate() {
+    if (reaped_ || pid_ <= 0) return;
+    ::kill(static_cast<pid_t>(pid_), SIGKILL);
+    int status = 0;
+    while (::waitpid(static_cast<pid_t>(pid_), &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+}
+
+long Child::pid() const { return pid_; }
+
+Status start_detached(const std::string& program, const std::vector<std::string>& args) {
+    Argv argv(program, args);
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return errno_error(errno);
+
+    // Double fork: the program is adopted by init, so it never lingers as our zombie.
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        const int err = errno;
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        return errno_error(err);
+    }
+    if (middle == 0) {
+        ::close(pipe_fds[0]);
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0) {
+            const int err = errno;
+            (void)!::write(pipe_fds[1], &err, sizeof err);
+            ::_exit(1);
+        }
+        if (grandchild == 0) {
+            ::execvp(argv.pointers[0], argv.pointers.data());
+            const int err = errno;
+            (void)!::write(pipe_fds[1], &err, sizeof err);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    ::close(pipe_fds[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes on a successful exec; an error number arrives otherwise.
+    int exec_error = 0;
+    ssize_t n;
+    do {
+        n = ::read(pipe_fds[0], &exec_error, sizeof exec_error);
+    } while (n < 0 && errno == EINTR);
+    ::close(pipe_fds[0]);
+    if (n == static_cast<ssize_t>(sizeof exec_error)) return errno_error(exec_error);
+    return {};
+}
+
+Status open_url(const std::string& url) { return start_detached("xdg-open", {url}); }
+
+const Tools& tools() {
+    // GNU tar cannot unpack .zip files; bsdtar takes the same arguments.
+    static constexpr Tools kTools{"curl", "bsdtar", "msiexec", "xdg-open"};
+    return kTools;
+}
+
+Status set_login_item(bool enable) {
+    const fs::path entry = autostart_entry();
+    if (!enable) {
+        std::error_code ec;
+        fs::remove(entry, ec);
+        if (ec) return Error{ec.message()};
+        return {};
+    }
+    auto program = executable_path();
+    if (!program) return Error{program.error()};
+    const std::string path = program->string();
+    if (path.find_first_of("\r\n") != std::string::npos) return Error{"the program path cannot be written to a desktop entry"};
+    if (auto made = create_dirs(entry.parent_path()); !made) return made;
+    const std::string text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Suite OV\n"
+        "Exec=" + desktop_exec_quote(path) + "\n"
+        "X-GNOME-Autostart-enabled=true\n";
+    return write_file(entry, text);
+}
+
+}  // namespace ov::platform

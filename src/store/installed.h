@@ -1,0 +1,38 @@
+#pragma once
+// The record of apps the launcher put on this machine: installed.json in the local data folder.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ov {
+
+struct InstalledApp {
+    std::string version;
+    std::int64_t installed_at = 0;
+    std::string path;
+    std::string kind;  // "msi", "zip", "exe", "simulated", "demo" or anything a file says
+    std::string package;
+    bool demo = false;
+
+    bool operator==(const InstalledApp&) const = default;
+};
+
+struct Installed {
+    std::unordered_map<std::string, InstalledApp> apps;
+
+    const InstalledApp* find(std::string_view id) const;
+    bool operator==(const Installed&) const = default;
+};
+
+// Never fails: a missing or faulty file gives an empty record.
+Installed load_installed(const std::filesystem::path& path);
+void save_installed(const std::filesystem::path& path, const Installed& installed);
+
+std::string installed_to_json(const Installed& installed);
+std::optional<Installed> installed_from_json(std::string_view text);
+
+}  // namespace ov
