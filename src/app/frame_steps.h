@@ -1,0 +1,20 @@
+#pragma once
+// The steps of a frame that do not draw.
+
+#include <chrono>
+
+namespace ov {
+
+struct LauncherApp;
+
+inline constexpr std::chrono::milliseconds kBusyRepaint{50};
+inline constexpr std::chrono::milliseconds kIdleRepaint{30000};
+
+// Before drawing: language, the update schedule, the check indicator and the job queue.
+void advance_frame(LauncherApp& app);
+// Escape closes the picture viewer first, then the details drawer.
+void close_on_escape(LauncherApp& app);
+// After the actions: writes the changed files and returns when to paint again.
+std::chrono::milliseconds finish_frame(LauncherApp& app);
+
+}  // namespace ov

@@ -1,0 +1,147 @@
+#include "app/job_queue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/launcher_app.h"
+#include "i18n/translate.h"
+#include "jobs/safe_names.h"
+#include "jobs/uninstall.h"
+#include "store/values.h"
+
+namespace ov {
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+std::uint64_t bytes_of_megabytes(float size_mb) {
+    const double bytes = std::max(static_cast<double>(size_mb), 1.0) * static_cast<double>(kMiB);
+    if (!(bytes < static_cast<double>(std::numeric_limits<std::uint64_t>::max())))
+        return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(bytes);
+}
+
+std::filesystem::path install_root(const LauncherApp& app) {
+    if (app.settings.install_root) return *app.settings.install_root;
+    return Paths::default_install_root();
+}
+
+// The installed-apps record of a finished install, update or reinstall.
+InstalledApp record_of(const Job& job, std::int64_t at) {
+    InstalledApp record;
+    record.version = job.version;
+    record.kind = "simulated";
+    if (job.file) {
+        std::string ext = job.file->extension().string();
+        if (!ext.empty()) {
+            ext.erase(0, 1);
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (ext == "msi") {
+                record.kind = "msi";
+                record.package = job.file->string();
+            } else {
+                record.kind = ext == "zip" ? "zip" : "exe";
+            }
+        }
+    }
+    record.path = job.url.empty() ? std::string() : job.dir.string();
+    record.installed_at = at;
+    record.demo = job.url.empty();
+    return record;
+}
+
+void finish_job(LauncherApp& app, Job job) {
+    const AppEntry* entry = app.find_app(job.app_id);
+    const std::string name = entry ? entry->name : job.app_id;
+    if (job.outcome.state == JobOutcome::State::Failed) {
+        app.toast(fill(app.t("Install failed: {e}"), {{"e", job.outcome.message}}));
+        return;
+    }
+    if (job.kind == JobKind::Uninstall) {
+        const std::filesystem::path roots[] = {install_root(app), Paths::default_install_root()};
+        remove_installation(app.installed, app.settings, job.app_id, roots);
+        app.settings_dirty = true;
+        app.installed_dirty = true;
+        app.toast(fill(app.t("{name} was uninstalled"), {{"name", name}}));
+        return;
+    }
+    app.installed.apps[job.app_id] = record_of(job, now(app.clock));
+    app.installed_dirty = true;
+    const std::string_view text = job.kind == JobKind::Update ? app.t("{name} updated to {v}") : app.t("installed: {name} {v}");
+    app.toast(fill(text, {{"name", name}, {"v", job.version}}));
+}
+
+}  // namespace
+
+void LauncherApp::queue(std::string_view id, JobKind kind, std::optional<std::string> version) {
+    if (job_for(id)) return;
+    const AppEntry* app = find_app(id);
+    if (!app) return;
+    std::string chosen;
+    if (version) {
+        chosen = std::move(*version);
+    } else if (const Release* current = latest(*app)) {
+        chosen = current->version;
+    }
+    std::string url;
+    std::string sha256;
+    std::uint64_t total = kMiB;
+    if (const Release* release = app->release(chosen)) {
+        url = release->download_url;
+        sha256 = release->sha256;
+        total = bytes_of_megabytes(release->size_mb);
+    }
+    std::filesystem::path dir;
+    if (const InstalledApp* record = installed_app(id); record && !record->path.empty()) {
+        dir = record->path;
+    } else {
+        dir = install_root(*this) / safe_component(app->name);
+    }
+    jobs.push_back(Job::make(std::string(id), kind, std::move(chosen), total, std::move(url), std::move(dir),
+                             std::move(sha256), clock.monotonic()));
+}
+
+const Job* LauncherApp::job_for(std::string_view id) const {
+    const auto it = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.app_id == id; });
+    return it == jobs.end() ? nullptr : &*it;
+}
+
+std::string LauncherApp::stage_text(JobKind kind, JobStage stage, std::uint64_t done, std::uint64_t total) const {
+    switch (stage) {
+        case JobStage::Waiting: return std::string(t("Waiting for other installs…"));
+        case JobStage::Downloading:
+            if (total == 0) return std::string(t("Downloading…"));
+            return fill(t("Downloading {done} of {total}"),
+                        {{"done", format_bytes(done)}, {"total", format_bytes(total)}});
+        case JobStage::Verifying: return std::string(t("Verifying checksum…"));
+        case JobStage::Installing: return std::string(t(kind == JobKind::Update ? "Updating…" : "Installing…"));
+        case JobStage::Removing: return std::string(t("Removing…"));
+    }
+    return {};
+}
+
+void run_job_queue(LauncherApp& app, float dt) {
+    if (app.jobs.empty()) return;
+    Job& job = app.jobs.front();
+    const platform::Instant now = app.clock.monotonic();
+    if (job.stage == JobStage::Waiting && job.outcome.running()) start(job, app.paths.downloads(), now);
+    tick(job, std::min(dt, 0.5f), now);
+    if (job.outcome.running()) return;
+    Job finished = std::move(app.jobs.front());
+    app.jobs.erase(app.jobs.begin());
+    finish_job(app, std::move(finished));
+}
+
+void cancel_job(LauncherApp& app, std::string_view id) {
+    const auto it = std::find_if(app.jobs.begin(), app.jobs.end(), [&](const Job& j) { return j.app_id == id; });
+    if (it == app.jobs.end()) return;
+    Job job = std::move(*it);
+    app.jobs.erase(it);
+    cancel(job);
+    app.toast(std::string(job.kind == JobKind::Update ? app.t("Update cancelled")
+                                                      : app.t("Install cancelled. The download is kept for the next try.")));
+}
+
+}  // namespace ov

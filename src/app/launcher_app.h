@@ -1,0 +1,92 @@
+#pragma once
+// The application object: everything the launcher holds while it runs.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/actions.h"
+#include "catalog/catalog.h"
+#include "jobs/job.h"
+#include "platform/platform.h"
+#include "store/installed.h"
+#include "store/paths.h"
+#include "store/settings.h"
+
+namespace ov {
+
+struct Toast {
+    std::string text;
+    platform::Instant expires;
+};
+
+inline constexpr std::chrono::seconds kToastLife{5};
+
+struct LauncherApp {
+    Settings settings;
+    Paths paths;
+    std::vector<AppEntry> apps;
+    std::string search;
+    std::vector<Job> jobs;
+    std::vector<Toast> toasts;
+    std::vector<Action> actions;
+    std::optional<std::string> catalog_error;
+    std::optional<std::string> details;
+    std::optional<std::pair<std::string, std::size_t>> lightbox;
+    std::optional<std::string> confirm_uninstall;
+    std::optional<std::pair<std::string, std::string>> flags_edit;
+    std::optional<std::filesystem::path> screenshot_path;
+    std::optional<std::string> featured;
+    platform::Instant last_frame;
+    std::optional<platform::Instant> checking_until;
+    Installed installed;
+    std::uint32_t frames = 0;
+    bool spanish = false;
+    bool settings_open = false;
+    bool shot_requested = false;
+    bool settings_dirty = false;
+    bool installed_dirty = false;
+    std::optional<bool> applied_dark;  // palette variant last pushed to the toolkit
+    platform::Clock clock;
+
+    // Builds the object: folders, settings, installed apps, catalog, presets.
+    // `open_presets` is the value of SUITEOV_OPEN, when set.
+    static LauncherApp make(std::optional<std::filesystem::path> screenshot_path,
+                            std::optional<std::string> open_presets, platform::Clock clock = {});
+
+    // `key` in the current language.
+    std::string_view t(std::string_view key) const;
+    void toast(std::string text);
+
+    const AppEntry* find_app(std::string_view id) const;
+    const Release* latest(const AppEntry& app) const { return app.latest(settings.prereleases); }
+    const InstalledApp* installed_app(std::string_view id) const { return installed.find(id); }
+
+    // Job queue.
+    void queue(std::string_view id, JobKind kind, std::optional<std::string> version);
+    const Job* job_for(std::string_view id) const;
+    std::string stage_text(JobKind kind, JobStage stage, std::uint64_t done, std::uint64_t total) const;
+
+    // Update checks.
+    bool has_update(const AppEntry& app) const;
+    std::vector<std::string> update_list() const;
+    void check_now();
+
+    // Opening apps.
+    void open_app(std::string_view id);
+};
+
+// The catalog file read and parsed, falling back to the built-in catalog.
+std::pair<std::vector<AppEntry>, std::optional<std::string>> load_catalog(const Paths& paths);
+
+// Writes the default catalog when the file is missing and replaces outdated ones.
+void create_or_migrate_catalog(const Paths& paths);
+
+// Applies the SUITEOV_OPEN presets.
+void apply_presets(LauncherApp& app, std::string_view presets);
+
+}  // namespace ov

@@ -1,0 +1,98 @@
+// Opening an installed app or the program its catalog entry names.
+#include <algorithm>
+#include <vector>
+
+#include "app/launcher_app.h"
+#include "i18n/translate.h"
+#include "store/values.h"
+
+namespace ov {
+namespace {
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string ascii_lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// An app's own program in its folder: a .exe, or on Linux an executable file without
+// extension or an AppImage. Installers and uninstallers are never picked.
+bool is_app_program(const platform::DirEntry& entry) {
+    const std::string name = ascii_lower(entry.path.filename().string());
+    if (name.find("unins") != std::string::npos || name.find("setup") != std::string::npos) return false;
+    const std::string ext = ascii_lower(entry.path.extension().string());
+    if (ext == ".exe") return true;
+    // Only POSIX systems mark files executable.
+    return entry.is_executable && (ext.empty() || ext == ".appimage");
+}
+
+// Depth-first search of the installation folder and two levels below it; the files of
+// the folder being listed come before anything in its sub-folders.
+std::optional<std::filesystem::path> find_program(const std::filesystem::path& root) {
+    std::vector<std::pair<std::filesystem::path, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [folder, depth] = std::move(stack.back());
+        stack.pop_back();
+        auto entries = platform::list_dir(folder);
+        if (!entries) continue;
+        for (const platform::DirEntry& entry : *entries) {
+            if (entry.is_dir) {
+                if (depth < 2) stack.emplace_back(entry.path, depth + 1);
+            } else if (is_app_program(entry)) {
+                return entry.path;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void LauncherApp::open_app(std::string_view id) {
+    const AppEntry* app = find_app(id);
+    if (!app) return;
+    settings.launches[app->id] += 1;
+    settings_dirty = true;
+    const std::string& name = app->name;
+
+    const auto flags_it = settings.launch_flags.find(app->id);
+    const auto flags = split_flags(flags_it == settings.launch_flags.end() ? std::string_view() : flags_it->second);
+    if (!flags) {
+        toast(fill(t("{name} wasn't opened: a quote in its launch options isn't closed."), {{"name", name}}));
+        return;
+    }
+    const std::string profile = platform::env("USERPROFILE").value_or("");
+    std::vector<std::string> args;
+    for (const std::string& arg : app->program_args) args.push_back(replace_all(arg, "%USERPROFILE%", profile));
+    args.insert(args.end(), flags->begin(), flags->end());
+
+    std::string program = replace_all(app->program, "%USERPROFILE%", profile);
+    if (program.empty()) {
+        const InstalledApp* record = installed_app(app->id);
+        std::optional<std::filesystem::path> found;
+        if (record && !record->path.empty()) found = find_program(record->path);
+        if (!found) {
+            toast(fill(t("{name} is an example app: there is nothing to open yet."), {{"name", name}}));
+            return;
+        }
+        program = found->string();
+    }
+    if (program.find('\\') != std::string::npos && ascii_lower(program).ends_with(".exe") &&
+        !platform::path_exists(program)) {
+        // Shown the same in both languages.
+        toast(name + " todavía no está compilado: corre construir.ps1 en su carpeta.");
+        return;
+    }
+    if (auto started = platform::start_detached(program, args); !started) {
+        toast(fill(t("{name} couldn't be opened: {e}"), {{"name", name}, {"e", started.error()}}));
+        return;
+    }
+    toast(fill(t("{name} was opened"), {{"name", name}}));
+}
+
+}  // namespace ov

@@ -1,0 +1,22 @@
+#pragma once
+// Catalog texts become parts of paths; these keep them from reaching elsewhere.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ov {
+
+// One path component that is safe on every platform: separators, characters Windows
+// forbids and control characters become "_", trailing dots and spaces are dropped,
+// and ".", ".." or an empty result become "_". Reserved device names get a "_".
+std::string safe_component(std::string_view text);
+
+// True when `path` lies strictly below `root` (both taken lexically, absolute).
+bool is_strictly_inside(const std::filesystem::path& path, const std::filesystem::path& root);
+
+// True for an http:// or https:// address (scheme in any letter case).
+bool is_web_address(std::string_view url);
+bool is_https_address(std::string_view url);
+
+}  // namespace ov
