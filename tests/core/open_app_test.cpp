@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
+#include "support/app_fixture.h"
+
+namespace ov {
+namespace {
+
+using test::AppFixture;
+using test::apps_from;
+
+// A script that writes its arguments, one per line, to `out`.
+void write_recorder(const std::filesystem::path& file, const std::filesystem::path& out) {
+    ASSERT_TRUE(platform::create_dirs(file.parent_path()));
+    ASSERT_TRUE(platform::write_file(file, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                               out.string() + ".part\"\nmv \"" + out.string() + ".part\" \"" +
+                                               out.string() + "\"\n"));
+    ASSERT_TRUE(platform::make_executable(file));
+}
+
+std::string wait_for(const std::filesystem::path& file) {
+    for (int i = 0; i < 500 && !platform::path_exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return platform::read_file(file).ok() ? *platform::read_file(file) : std::string("<never written>");
+}
+
+struct OpenFixture {
+    AppFixture f;
+    LauncherApp app = f.make();
+    std::filesystem::path bin = f.root() / "bin";
+    std::filesystem::path out = f.root() / "args.txt";
+    test::ScopedEnv path{"PATH", (bin.string() + ":/usr/bin:/bin").c_str()};
+
+    OpenFixture() { app.installed.apps.clear(); }
+    void catalog(std::string_view toml) { app.apps = apps_from(toml); }
+    std::string last_toast() const { return app.toasts.empty() ? "" : app.toasts.back().text; }
+};
+
+TEST(OpenApp, ProgramArgumentsProfileAndLaunchOptions) {
+    OpenFixture o;
+    write_recorder(o.bin / "tool", o.out);
+    o.catalog(R"([[apps]]
+id = "heron"
+name = "Heron"
+program = "tool"
+program_args = ['%USERPROFILE%\Desktop\h.vbs', "plain"]
+)");
+    o.app.settings.launch_flags["heron"] = "--name \"My File\" %USERPROFILE%";
+    o.app.open_app("heron");
+    EXPECT_EQ(o.last_toast(), "Heron was opened");
+    const std::string profile = (o.f.root() / "profile").string();
+    EXPECT_EQ(wait_for(o.out), profile + "\\Desktop\\h.vbs\nplain\n--name\nMy File\n%USERPROFILE%\n");
+    EXPECT_EQ(o.app.settings.launches.at("heron"), 1u);
+    EXPECT_TRUE(o.app.settings_dirty);
+}
+
+TEST(OpenApp, MissingProfileVariableExpandsToNothing) {
+    OpenFixture o;
+    test::ScopedEnv no_profile("USERPROFILE", nullptr);
+    write_recorder(o.bin / "tool", o.out);
+    o.catalog("[[apps]]\nid = \"a\"\nname = \"A\"\nprogram = \"tool\"\nprogram_args = ['%USERPROFILE%/x']\n");
+    o.app.open_app("a");
+    EXPECT_EQ(wait_for(o.out), "/x\n");
+}
+
+TEST(OpenApp, FindsTheAppsOwnProgramInItsFolder) {
+    OpenFixture o;
+    const auto dir = o.f.root() / "Programs" / "Zipped";
+    write_recorder(dir / "Setup.exe", o.f.root() / "wrong");
+    write_recorder(dir / "bin" / "App.exe", o.out);
+    o.catalog("[[apps]]\nid = \"z\"\nname = \"Zipped\"\n");
+    o.app.installed.apps["z"] = {"1.0", 1, dir.string(), "zip", "", false};
+    o.app.open_app("z");
+    EXPECT_EQ(o.last_toast(), "Zipped was opened");
+    EXPECT_EQ(wait_for(o.out), "");
+    EXPECT_FALSE(platform::path_exists(o.f.root() / "wrong"));
+}
+
+TEST(OpenApp, RefusalsEndInOneToastAndStillCount) {
+    struct Case {
+        const char* name;
+        std::string toml;
+        std::optional<std::string> flags;
+        bool uninstaller_only;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"unclosed quote", "program = \"tool\"\n", "x \"y", false,
+         "App wasn't opened: a quote in its launch options isn't closed."},
+        {"example app", "", std::nullopt, false, "App is an example app: there is nothing to open yet."},
+        {"only an uninstaller", "", std::nullopt, true, "App is an example app: there is nothing to open yet."},
+        {"missing Windows program", "program = 'C:\\Tools\\missing.EXE'\n", std::nullopt, false,
+         "App todavía no está compilado: corre construir.ps1 en su carpeta."},
+        {"start fails", "program = \"suiteov-no-such-tool\"\n", std::nullopt, false,
+         "App couldn't be opened: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        OpenFixture o;
+        o.catalog("[[apps]]\nid = \"a\"\nname = \"App\"\n" + c.toml);
+        if (c.flags) o.app.settings.launch_flags["a"] = *c.flags;
+        if (c.uninstaller_only) {
+            const auto dir = o.f.root() / "Programs" / "App";
+            write_recorder(dir / "unins000.exe", o.out);
+            o.app.installed.apps["a"] = {"1.0", 1, dir.string(), "zip", "", false};
+        }
+        o.app.open_app("a");
+        ASSERT_EQ(o.app.toasts.size(), 1u) << c.name;
+        EXPECT_EQ(o.app.toasts[0].text, c.toast) << c.name;
+        EXPECT_EQ(o.app.settings.launches.at("a"), 1u) << c.name;
+    }
+}
+
+TEST(OpenApp, UnknownIdDoesNothing) {
+    OpenFixture o;
+    o.app.settings_dirty = false;
+    o.app.actions.push_back(action::Open{"ghost"});
+    apply_actions(o.app);
+    EXPECT_TRUE(o.app.toasts.empty());
+    EXPECT_FALSE(o.app.settings.launches.contains("ghost"));
+    EXPECT_FALSE(o.app.settings_dirty);
+}
+
+}  // namespace
+}  // namespace ov
