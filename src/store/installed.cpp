@@ -1,0 +1,83 @@
+#include "store/installed.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "store/json_file.h"
+
+namespace ov {
+namespace {
+
+using json_file::field;
+
+// A record's keys, in the order they are written; all are always written.
+constexpr json_file::Field<InstalledApp> kFields[] = {
+    field<&InstalledApp::version>("version"),
+    field<&InstalledApp::installed_at>("installed_at"),
+    field<&InstalledApp::path>("path"),
+    field<&InstalledApp::kind>("kind"),
+    field<&InstalledApp::package>("package"),
+    field<&InstalledApp::demo>("demo"),
+};
+
+// Repeating "apps", or a field inside one record, spoils the file; a repeated app id
+// keeps the last record.
+bool repeat_is_fatal(json_file::KeyPath path, const std::string& key) {
+    if (path.empty()) return key == "apps";
+    return path.size() == 2 && path[0] == "apps" && json_file::names_field<InstalledApp>(kFields, key);
+}
+
+std::optional<InstalledApp> read_record(const json_file::Json& json) {
+    InstalledApp app;
+    if (!json_file::read_fields<InstalledApp>(json, kFields, app)) return std::nullopt;
+    if (!json.contains("version") || !json.contains("installed_at")) return std::nullopt;
+    return app;
+}
+
+}  // namespace
+
+const InstalledApp* Installed::find(std::string_view id) const {
+    const auto it = apps.find(std::string(id));
+    return it == apps.end() ? nullptr : &it->second;
+}
+
+std::string installed_to_json(const Installed& installed) {
+    // Sorted ids keep the file stable from one save to the next.
+    std::vector<const std::pair<const std::string, InstalledApp>*> entries;
+    entries.reserve(installed.apps.size());
+    for (const auto& entry : installed.apps) entries.push_back(&entry);
+    std::ranges::sort(entries, {}, [](const auto* entry) { return std::string_view(entry->first); });
+
+    json_file::OrderedJson apps = json_file::OrderedJson::object();
+    for (const auto* entry : entries) apps[entry->first] = json_file::write_fields<InstalledApp>(entry->second, kFields);
+    json_file::OrderedJson root = json_file::OrderedJson::object();
+    root["apps"] = std::move(apps);
+    return json_file::dump(root, true);
+}
+
+std::optional<Installed> installed_from_json(std::string_view text) {
+    const auto json = json_file::parse(text, repeat_is_fatal);
+    if (!json || !json->is_object()) return std::nullopt;
+    Installed installed;
+    const auto apps = json->find("apps");
+    if (apps == json->end()) return installed;
+    if (!apps->is_object()) return std::nullopt;
+    for (const auto& [id, record] : apps->items()) {
+        auto app = read_record(record);
+        if (!app) return std::nullopt;
+        installed.apps.insert_or_assign(id, std::move(*app));
+    }
+    return installed;
+}
+
+Installed load_installed(const std::filesystem::path& path) {
+    const auto text = json_file::read_text(path);
+    if (!text) return {};
+    return installed_from_json(*text).value_or(Installed{});
+}
+
+void save_installed(const std::filesystem::path& path, const Installed& installed) {
+    json_file::save_text(path, installed_to_json(installed));
+}
+
+}  // namespace ov

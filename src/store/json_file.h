@@ -1,0 +1,212 @@
+#pragma once
+// The machinery shared by settings.json and installed.json: strict parsing, typed
+// reading of members, records described as tables of fields, and the safe save.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ov::json_file {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// The keys that lead from the top of the text to an object; an array element adds "[]".
+using KeyPath = std::span<const std::string>;
+// Decides whether a key repeated inside one object spoils the whole text; otherwise
+// the last value is kept.
+using RepeatIsFatal = std::function<bool(KeyPath path, const std::string& key)>;
+
+// Exactly one JSON value covering the whole text (white space may follow it).
+std::optional<Json> parse(std::string_view text, const RepeatIsFatal& repeat_is_fatal);
+
+// The whole file when it can be read and is valid UTF-8.
+std::optional<std::string> read_text(const std::filesystem::path& path);
+
+// Creates the folder, writes the text to the sibling "<name>.json.tmp", flushed to
+// disk, and renames it over `path`. Every failure is silent: saving is housekeeping.
+void save_text(const std::filesystem::path& path, std::string_view text);
+
+// Pretty (two-space indent) or compact text, no final newline. Invalid UTF-8 in a
+// string is replaced rather than thrown.
+std::string dump(const OrderedJson& value, bool pretty);
+
+// ---- Typed reading and writing --------------------------------------------------
+// `read` fails (false) when the JSON type or range does not fit the C++ type.
+
+// Enumerations are stored as their value names, in declaration order; a record's
+// source file specialises this with `static constexpr std::string_view names[]`.
+template <class E>
+struct EnumText;
+
+bool read(const Json& json, bool& out);
+bool read(const Json& json, std::string& out);
+bool read(const Json& json, std::int64_t& out);
+bool read(const Json& json, std::uint32_t& out);
+template <class E>
+    requires std::is_enum_v<E>
+bool read(const Json& json, E& out);
+template <class T>
+bool read(const Json& json, std::optional<T>& out);
+template <class T>
+bool read(const Json& json, std::vector<T>& out);
+template <class T>
+bool read(const Json& json, std::map<std::string, T>& out);
+
+inline OrderedJson write(bool value) { return value; }
+inline OrderedJson write(const std::string& value) { return value; }
+inline OrderedJson write(std::int64_t value) { return value; }
+inline OrderedJson write(std::uint32_t value) { return value; }
+template <class E>
+    requires std::is_enum_v<E>
+OrderedJson write(E value);
+template <class T>
+OrderedJson write(const std::optional<T>& value);
+template <class T>
+OrderedJson write(const std::vector<T>& value);
+template <class T>
+OrderedJson write(const std::map<std::string, T>& value);
+
+template <class E>
+    requires std::is_enum_v<E>
+bool read(const Json& json, E& out) {
+    if (!json.is_string()) return false;
+    const auto& text = json.get_ref<const std::string&>();
+    const auto& names = EnumText<E>::names;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (names[i] == text) {
+            out = static_cast<E>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class T>
+bool read(const Json& json, std::optional<T>& out) {
+    if (json.is_null()) {
+        out.reset();
+        return true;
+    }
+    T value{};
+    if (!read(json, value)) return false;
+    out = std::move(value);
+    return true;
+}
+
+template <class T>
+bool read(const Json& json, std::vector<T>& out) {
+    if (!json.is_array()) return false;
+    std::vector<T> items(json.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!read(json[i], items[i])) return false;
+    }
+    out = std::move(items);
+    return true;
+}
+
+template <class T>
+bool read(const Json& json, std::map<std::string, T>& out) {
+    if (!json.is_object()) return false;
+    std::map<std::string, T> entries;
+    for (const auto& [key, value] : json.items()) {
+        if (!read(value, entries[key])) return false;
+    }
+    out = std::move(entries);
+    return true;
+}
+
+template <class E>
+    requires std::is_enum_v<E>
+OrderedJson write(E value) {
+    return std::string(EnumText<E>::names[static_cast<std::size_t>(value)]);
+}
+
+template <class T>
+OrderedJson write(const std::optional<T>& value) {
+    return value ? write(*value) : OrderedJson(nullptr);
+}
+
+template <class T>
+OrderedJson write(const std::vector<T>& value) {
+    OrderedJson array = OrderedJson::array();
+    for (const T& item : value) array.push_back(write(item));
+    return array;
+}
+
+template <class T>
+OrderedJson write(const std::map<std::string, T>& value) {
+    OrderedJson object = OrderedJson::object();
+    for (const auto& [key, item] : value) object[key] = write(item);
+    return object;
+}
+
+// ---- Records as tables of fields -------------------------------------------------
+
+template <class Record>
+struct Field {
+    std::string_view key;
+    bool (*read)(const Json& json, Record& record);
+    OrderedJson (*write)(const Record& record);
+};
+
+template <class>
+struct MemberOf;
+template <class Record, class T>
+struct MemberOf<T Record::*> {
+    using type = Record;
+};
+
+// The field stored under `key` in the member `Member`.
+template <auto Member>
+constexpr auto field(std::string_view key) {
+    using Record = typename MemberOf<decltype(Member)>::type;
+    return Field<Record>{
+        key,
+        [](const Json& json, Record& record) { return json_file::read(json, record.*Member); },
+        [](const Record& record) { return json_file::write(record.*Member); },
+    };
+}
+
+template <class Record>
+bool names_field(std::span<const Field<Record>> fields, std::string_view key) {
+    for (const auto& field : fields) {
+        if (field.key == key) return true;
+    }
+    return false;
+}
+
+// Reads the members of `object` into `record`, skipping keys that name no field.
+// False when `object` is not an object or a field has the wrong type.
+template <class Record>
+bool read_fields(const Json& object, std::span<const Field<Record>> fields, Record& record) {
+    if (!object.is_object()) return false;
+    for (const auto& [key, value] : object.items()) {
+        for (const auto& field : fields) {
+            if (field.key == key) {
+                if (!field.read(value, record)) return false;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// Every field, in table order.
+template <class Record>
+OrderedJson write_fields(const Record& record, std::span<const Field<Record>> fields) {
+    OrderedJson object = OrderedJson::object();
+    for (const auto& field : fields) object[std::string(field.key)] = field.write(record);
+    return object;
+}
+
+}  // namespace ov::json_file

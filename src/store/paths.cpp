@@ -1,0 +1,26 @@
+#include "store/paths.h"
+
+#include "platform/platform.h"
+
+namespace ov {
+
+namespace {
+constexpr const char* kFolderName = "SuiteOV";
+}  // namespace
+
+Paths Paths::make() {
+    // The platform layer falls back to another folder when a variable is unset.
+    Paths paths;
+    paths.roaming = platform::roaming_base() / kFolderName;
+    paths.local = platform::local_base() / kFolderName;
+    return paths;
+}
+
+std::filesystem::path Paths::catalog() const { return roaming / "catalog.toml"; }
+std::filesystem::path Paths::settings() const { return roaming / "settings.json"; }
+std::filesystem::path Paths::downloads() const { return local / "downloads"; }
+std::filesystem::path Paths::installed() const { return local / "installed.json"; }
+
+std::filesystem::path Paths::default_install_root() { return platform::local_base() / "Programs"; }
+
+}  // namespace ov

@@ -1,0 +1,26 @@
+#pragma once
+// The launcher's two data folders: roaming (what the user chose: catalog, settings)
+// and local (what belongs to this machine: installed apps, downloads).
+
+#include <filesystem>
+
+namespace ov {
+
+struct Paths {
+    std::filesystem::path roaming;
+    std::filesystem::path local;
+
+    // Reads the environment only; no folder is created.
+    static Paths make();
+
+    std::filesystem::path catalog() const;
+    std::filesystem::path settings() const;
+    std::filesystem::path downloads() const;
+    std::filesystem::path installed() const;
+
+    // Where apps go when the settings name no folder: "Programs" directly in the local
+    // base, without the launcher's own level. Read anew on every call.
+    static std::filesystem::path default_install_root();
+};
+
+}  // namespace ov

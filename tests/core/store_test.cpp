@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/platform.h"
+#include "store/installed.h"
+#include "store/paths.h"
+#include "store/settings.h"
+#include "support/temp_dir.h"
+
+namespace ov {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+using test::TempDir;
+
+std::string read_back(const fs::path& path) {
+    auto text = platform::read_file(path);
+    EXPECT_TRUE(text.ok()) << path;
+    return text ? *text : std::string();
+}
+
+void write(const fs::path& path, std::string_view text) { ASSERT_TRUE(platform::write_file(path, text).ok()); }
+
+Settings full_settings() {
+    Settings s;
+    s.install_root = "C:\\Users\\Ana\\Apps \"quoted\"";
+    s.view = View::Table;
+    s.sort = SortKey::Author;
+    s.sort_descending = true;
+    s.theme = Theme::System;
+    s.language = Language::Spanish;
+    s.close_to_tray = false;
+    s.start_at_login = true;
+    s.check_every = CheckEvery::Never;
+    s.auto_update = true;
+    s.batch_updates = true;
+    s.notify = false;
+    s.prereleases = true;
+    s.versions = {{"notes", "1.2.0"}, {"paint", "0.9.0-beta"}};
+    s.launcher_version = LauncherChannel::Nightly;
+    s.preferred_kind = PackageKind::Zip;
+    s.last_check = -9223372036854775807 - 1;
+    s.hide_community_apps = true;
+    s.hidden = {"b", "a", "\u00e9t\u00e9"};
+    s.launches = {{"notes", 4294967295u}, {"paint", 0}};
+    s.pinned = {"z", "a"};
+    s.launch_flags = {{"notes", "--name \"My File\""}};
+    s.notified = {{"paint", "1.0.0"}};
+    s.seeded_demo = true;
+    return s;
+}
+
+// ---- Settings ---------------------------------------------------------------
+
+TEST(SettingsFile, DefaultsSaveAsAll24KeysInOrder) {
+    TempDir dir;
+    save_settings(dir / "settings.json", Settings{});
+    EXPECT_EQ(read_back(dir / "settings.json"),
+              "{\n"
+              "  \"install_root\": null,\n"
+              "  \"view\": \"Grid\",\n"
+              "  \"sort\": \"Suite\",\n"
+              "  \"sort_descending\": false,\n"
+              "  \"theme\": \"Light\",\n"
+              "  \"language\": \"Auto\",\n"
+              "  \"close_to_tray\": true,\n"
+              "  \"start_at_login\": false,\n"
+              "  \"check_every\": \"Hour\",\n"
+              "  \"auto_update\": false,\n"
+              "  \"batch_updates\": false,\n"
+              "  \"notify\": true,\n"
+              "  \"prereleases\": false,\n"
+              "  \"versions\": {},\n"
+              "  \"launcher_version\": \"Stable\",\n"
+              "  \"preferred_kind\": \"Msi\",\n"
+              "  \"last_check\": null,\n"
+              "  \"hide_community_apps\": false,\n"
+              "  \"hidden\": [],\n"
+              "  \"launches\": {},\n"
+              "  \"pinned\": [],\n"
+              "  \"launch_flags\": {},\n"
+              "  \"notified\": {},\n"
+              "  \"seeded_demo\": false\n"
+              "}");
+}
+
+TEST(SettingsFile, NestedValuesIndentOneLevelMore) {
+    Settings s;
+    s.pinned = {"a", "b"};
+    s.launches = {{"a", 3}};
+    s.last_check = 1794787200;
+    const std::string text = settings_to_json(s);
+    EXPECT_NE(text.find("  \"pinned\": [\n    \"a\",\n    \"b\"\n  ],\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  \"launches\": {\n    \"a\": 3\n  },\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  \"last_check\": 1794787200,\n"), std::string::npos) << text;
+}
+
+TEST(SettingsFile, CompactFormHasTheSameKeysWithoutWhiteSpace) {
+    const std::string text = settings_to_compact_json(Settings{});
+    EXPECT_TRUE(text.starts_with("{\"install_root\":null,\"view\":\"Grid\",\"sort\":\"Suite\",")) << text;
+    EXPECT_TRUE(text.ends_with(",\"notified\":{},\"seeded_demo\":false}")) << text;
+    EXPECT_EQ(settings_from_json(text), Settings{});
+    EXPECT_NE(settings_to_compact_json(full_settings()), text);
+}
+
+TEST(SettingsFile, EveryFieldRoundTrips) {
+    TempDir dir;
+    const Settings s = full_settings();
+    save_settings(dir / "settings.json", s);
+    EXPECT_EQ(load_settings(dir / "settings.json"), s);
+}
+
+TEST(SettingsFile, CheckIntervals) {
+    EXPECT_EQ(check_interval(CheckEvery::Hour), 3600);
+    EXPECT_EQ(check_interval(CheckEvery::FourHours), 14400);
+    EXPECT_EQ(check_interval(CheckEvery::Day), 86400);
+    EXPECT_EQ(check_interval(CheckEvery::Never), std::nullopt);
+}
+
+// Reading is all-or-nothing: any fault gives the defaults as a whole.
+TEST(SettingsFile, LenientAllOrNothingReading) {
+    const Settings defaults;
+    const auto with = [](std::function<void(Settings&)> change) {
+        Settings s;
+        change(s);
+        return s;
+    };
+    struct Case {
+        const char* text;
+        Settings expected;
+    };
+    const Case cases[] = {
+        {"", defaults},
+        {"   ", defaults},
+        {"null", defaults},
+        {"[]", defaults},
+        {"[{\"theme\": \"Dark\"}]", defaults},
+        {"\"Dark\"", defaults},
+        {"{}", defaults},
+        {"{\"theme\": \"Dark\"}", with([](Settings& s) { s.theme = Theme::Dark; })},
+        {"{\"theme\": \"dark\", \"view\": \"Table\"}", defaults},
+        {"{\"view\": \"Table\", \"launches\": {\"a\": -1}}", defaults},
+        {"{\"view\": \"Table\", \"launches\": {\"a\": 4294967296}}", defaults},
+        {"{\"launches\": {\"a\": 4294967295, \"b\": 0}}",
+         with([](Settings& s) { s.launches = {{"a", 4294967295u}, {"b", 0}}; })},
+        {"{\"view\": \"Table\", \"launches\": {\"a\": 1.0}}", defaults},
+        {"{\"view\": \"Table\", \"last_check\": 1.5}", defaults},
+        {"{\"view\": \"Table\", \"last_check\": 1e3}", defaults},
+        {"{\"view\": \"Table\", \"last_check\": 9223372036854775808}", defaults},
+        {"{\"last_check\": 9223372036854775807}", with([](Settings& s) { s.last_check = 9223372036854775807; })},
+        {"{\"last_check\": -9223372036854775808}",
+         with([](Settings& s) { s.last_check = -9223372036854775807 - 1; })},
+        {"{\"last_check\": null, \"install_root\": null}", defaults},
+        {"{\"view\": \"Table\", \"install_root\": 5}", defaults},
+        {"{\"view\": \"Table\", \"sort_descending\": 1}", defaults},
+        {"{\"view\": \"Table\", \"notify\": null}", defaults},
+        {"{\"view\": \"Table\", \"hidden\": [\"a\", 1]}", defaults},
+        {"{\"view\": \"Table\", \"hidden\": null}", defaults},
+        {"{\"view\": \"Table\", \"versions\": []}", defaults},
+        {"{\"view\": \"Table\", \"view\": \"Table\"}", defaults},
+        {"{\"versions\": {\"a\": \"1\", \"a\": \"2\"}}", with([](Settings& s) { s.versions = {{"a", "2"}}; })},
+        // A field name inside a map or an unknown key is no repeated setting.
+        {"{\"versions\": {\"view\": \"1\"}, \"view\": \"Table\"}", with([](Settings& s) {
+             s.versions = {{"view", "1"}};
+             s.view = View::Table;
+         })},
+        {"{\"old\": 1, \"old\": [2], \"view\": \"Table\"}", with([](Settings& s) { s.view = View::Table; })},
+        {"{\"view\": \"Table\", \"future\": {\"x\": [1, null]}}", with([](Settings& s) { s.view = View::Table; })},
+        {"{\"view\": \"Table\"} x", defaults},
+        {"{\"view\": \"Table\"} {}", defaults},
+        {"{\"view\": \"Table\"}\n\t\r ", with([](Settings& s) { s.view = View::Table; })},
+        {"\xEF\xBB\xBF{\"view\": \"Table\"}", defaults},
+        {"{\"view\": \"Table\",}", defaults},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(settings_from_json(c.text).value_or(defaults), c.expected) << c.text;
+    }
+}
+
+TEST(SettingsFile, MissingOrInvalidUtf8FileGivesDefaults) {
+    TempDir dir;
+    EXPECT_EQ(load_settings(dir / "settings.json"), Settings{});
+    write(dir / "settings.json", "{\"view\": \"Table\", \"install_root\": \"C:\\\\\xff\"}");
+    EXPECT_EQ(load_settings(dir / "settings.json"), Settings{});
+    write(dir / "settings.json", "{\"view\": \"Table\"}");
+    EXPECT_EQ(load_settings(dir / "settings.json").view, View::Table);
+}
+
+TEST(SettingsFile, UnknownKeyIsDroppedByTheNextSave) {
+    TempDir dir;
+    const fs::path file = dir / "settings.json";
+    write(file, "{\"view\": \"Table\", \"old_setting\": true}");
+    save_settings(file, load_settings(file));
+    const std::string text = read_back(file);
+    EXPECT_EQ(text.find("old_setting"), std::string::npos);
+    EXPECT_NE(text.find("\"view\": \"Table\""), std::string::npos);
+}
+
+// ---- Installed apps ----------------------------------------------------------
+
+TEST(InstalledFile, ExactLayout) {
+    Installed installed;
+    EXPECT_EQ(installed_to_json(installed), "{\n  \"apps\": {}\n}");
+    installed.apps["notes"] = {"1.2.0", 1794787200, "C:\\Apps\\Notes", "zip", "C:\\dl\\notes.zip", false};
+    EXPECT_EQ(installed_to_json(installed),
+              "{\n"
+              "  \"apps\": {\n"
+              "    \"notes\": {\n"
+              "      \"version\": \"1.2.0\",\n"
+              "      \"installed_at\": 1794787200,\n"
+              "      \"path\": \"C:\\\\Apps\\\\Notes\",\n"
+              "      \"kind\": \"zip\",\n"
+              "      \"package\": \"C:\\\\dl\\\\notes.zip\",\n"
+              "      \"demo\": false\n"
+              "    }\n"
+              "  }\n"
+              "}");
+}
+
+TEST(InstalledFile, RoundTripAndFind) {
+    TempDir dir;
+    Installed installed;
+    installed.apps["notes"] = {"1.2.0", 1794787200, "C:\\Apps\\Notes", "msi", "notes.msi", false};
+    installed.apps["paint"] = {"0.1.0", -5, "", "demo", "", true};
+    installed.apps["odd"] = {"", 0, "", "flatpak", "", false};  // any kind text is kept
+    save_installed(dir / "installed.json", installed);
+    const Installed loaded = load_installed(dir / "installed.json");
+    EXPECT_EQ(loaded, installed);
+    ASSERT_NE(loaded.find("paint"), nullptr);
+    EXPECT_TRUE(loaded.find("paint")->demo);
+    EXPECT_EQ(loaded.find("missing"), nullptr);
+}
+
+TEST(InstalledFile, AllOrNothingReading) {
+    const std::string complete = "{\"version\": \"1.0\", \"installed_at\": 7}";
+    const InstalledApp minimal{"1.0", 7, "", "", "", false};
+    struct Case {
+        std::string text;
+        std::optional<InstalledApp> only;  // the single record "a", or an empty result
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"{}", std::nullopt},
+        {"{\"apps\": {}}", std::nullopt},
+        {"null", std::nullopt},
+        {"{\"apps\": {\"a\": " + complete + "}}", minimal},
+        {"{\"other\": 1, \"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"extra\": [1]}}}", minimal},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"kind\": \"weird\"}}}",
+         InstalledApp{"1.0", 7, "", "weird", "", false}},
+        // One bad record spoils the whole file.
+        {"{\"apps\": {\"a\": " + complete + ", \"b\": {\"version\": \"1.0\"}}}", std::nullopt},
+        {"{\"apps\": {\"a\": " + complete + ", \"b\": {\"installed_at\": 7}}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 1.5}}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 9223372036854775808}}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": 1, \"installed_at\": 7}}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"path\": null}}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"demo\": \"yes\"}}}", std::nullopt},
+        {"{\"apps\": {\"a\": [1]}}", std::nullopt},
+        {"{\"apps\": [" + complete + "]}", std::nullopt},
+        {"{\"apps\": {\"a\": " + complete + "}} trailing", std::nullopt},
+        // A repeated app id keeps the last record; a repeated field or "apps" spoils the file.
+        {"{\"apps\": {\"a\": {\"version\": \"0.9\", \"installed_at\": 1}, \"a\": " + complete + "}}", minimal},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"version\": \"1.0\", \"installed_at\": 7}}}", std::nullopt},
+        {"{\"apps\": {}, \"apps\": {\"a\": " + complete + "}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"x\": 1, \"x\": 2}}}", minimal},
+    };
+    for (const auto& c : cases) {
+        const Installed result = installed_from_json(c.text).value_or(Installed{});
+        if (!c.only) {
+            EXPECT_TRUE(result.apps.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(result.apps.size(), 1u) << c.text;
+        ASSERT_NE(result.find("a"), nullptr) << c.text;
+        EXPECT_EQ(*result.find("a"), *c.only) << c.text;
+    }
+}
+
+TEST(InstalledFile, MissingOrInvalidUtf8FileIsEmpty) {
+    TempDir dir;
+    EXPECT_TRUE(load_installed(dir / "installed.json").apps.empty());
+    write(dir / "installed.json", "{\"apps\": {\"a\": {\"version\": \"1\xff\", \"installed_at\": 7}}}");
+    EXPECT_TRUE(load_installed(dir / "installed.json").apps.empty());
+}
+
+// ---- Saving -------------------------------------------------------------------
+
+struct Saver {
+    const char* file;
+    std::function<void(const fs::path&)> save;
+};
+
+std::vector<Saver> savers() {
+    Settings settings;
+    settings.view = View::Table;
+    Installed installed;
+    installed.apps["a"] = {"1.0", 7, "", "demo", "", true};
+    return {
+        {"settings.json", [settings](const fs::path& p) { save_settings(p, settings); }},
+        {"installed.json", [installed](const fs::path& p) { save_installed(p, installed); }},
+    };
+}
+
+TEST(SaveJson, ReplacesTheTargetAndLeavesNoTemporaryFile) {
+    for (const auto& saver : savers()) {
+        TempDir dir;
+        const fs::path target = dir / saver.file;
+        write(target, "old");
+        saver.save(target);
+        EXPECT_TRUE(read_back(target).starts_with("{\n  \"")) << saver.file;
+        // Only the target remains.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << saver.file;
+    }
+}
+
+TEST(SaveJson, WritesThroughTheTemporaryFile) {
+    // A target that cannot be replaced (a folder) shows the route: the new text waits
+    // in "<name>.json.tmp" and the target is left alone.
+    for (const auto& saver : savers()) {
+        TempDir dir;
+        const fs::path target = dir / saver.file;
+        ASSERT_TRUE(platform::create_dirs(target / "inside").ok());
+        saver.save(target);
+        const fs::path temp = dir / (fs::path(saver.file).stem().string() + ".json.tmp");
+        ASSERT_TRUE(fs::exists(temp)) << saver.file;
+        EXPECT_TRUE(read_back(temp).starts_with("{\n  \"")) << saver.file;
+        EXPECT_TRUE(fs::is_directory(target / "inside"));
+    }
+}
+
+TEST(SaveJson, CreatesMissingFolders) {
+    for (const auto& saver : savers()) {
+        TempDir dir;
+        const fs::path target = dir / "a" / "b" / saver.file;
+        saver.save(target);
+        EXPECT_TRUE(fs::is_regular_file(target)) << saver.file;
+    }
+}
+
+TEST(SaveJson, FailureIsSilent) {
+    for (const auto& saver : savers()) {
+        TempDir dir;
+        write(dir / "file", "x");
+        saver.save(dir / "file" / saver.file);  // the parent is a file
+        EXPECT_EQ(read_back(dir / "file"), "x");
+    }
+}
+
+// ---- Data folders --------------------------------------------------------------
+
+TEST(Paths, BothVariablesSet) {
+    TempDir dir;
+    ScopedEnv appdata("APPDATA", (dir / "Roaming").c_str());
+    ScopedEnv local("LOCALAPPDATA", (dir / "Local").c_str());
+    const Paths paths = Paths::make();
+    EXPECT_EQ(paths.roaming, dir / "Roaming" / "SuiteOV");
+    EXPECT_EQ(paths.local, dir / "Local" / "SuiteOV");
+    EXPECT_EQ(paths.catalog(), dir / "Roaming" / "SuiteOV" / "catalog.toml");
+    EXPECT_EQ(paths.settings(), dir / "Roaming" / "SuiteOV" / "settings.json");
+    EXPECT_EQ(paths.installed(), dir / "Local" / "SuiteOV" / "installed.json");
+    EXPECT_EQ(paths.downloads(), dir / "Local" / "SuiteOV" / "downloads");
+    // Resolving creates nothing.
+    EXPECT_FALSE(fs::exists(dir / "Roaming"));
+    EXPECT_FALSE(fs::exists(dir / "Local"));
+}
+
+TEST(Paths, UnsetVariableFallsBackToThePlatformFolder) {
+    TempDir dir;
+    ScopedEnv appdata("APPDATA", nullptr);
+    ScopedEnv local("LOCALAPPDATA", (dir / "Local").c_str());
+    const Paths paths = Paths::make();
+    EXPECT_EQ(paths.roaming, platform::roaming_base() / "SuiteOV");
+    EXPECT_FALSE(paths.roaming.empty());
+    EXPECT_EQ(paths.installed(), dir / "Local" / "SuiteOV" / "installed.json");
+}
+
+TEST(Paths, DefaultInstallRootIsReadAnewUnderTheLocalBase) {
+    TempDir dir;
+    ScopedEnv local("LOCALAPPDATA", (dir / "Local").c_str());
+    EXPECT_EQ(Paths::default_install_root(), dir / "Local" / "Programs");
+    ScopedEnv other("LOCALAPPDATA", (dir / "Other").c_str());
+    EXPECT_EQ(Paths::default_install_root(), dir / "Other" / "Programs");
+}
+
+}  // namespace
+}  // namespace ov
