@@ -5,5 +5,6 @@ set(ENGINE_SOURCES
   src/app/frame_steps.cpp
   src/app/job_queue.cpp
   src/app/launcher_app.cpp
+  src/app/list_model.cpp
   src/app/open_app.cpp
   src/app/updates.cpp)

@@ -17,10 +17,15 @@ using MapFn = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t,
 
 std::string map_case(std::string_view text, MapFn fn) {
     if (text.empty()) return {};
+    // The root locale: no Turkish or Lithuanian special cases. Opened once; the
+    // mapping functions only read it.
+    static const std::unique_ptr<UCaseMap, CaseMapDeleter> map = [] {
+        UErrorCode open_status = U_ZERO_ERROR;
+        UCaseMap* opened = ucasemap_open("", 0, &open_status);
+        return std::unique_ptr<UCaseMap, CaseMapDeleter>(U_FAILURE(open_status) ? nullptr : opened);
+    }();
+    if (!map) return std::string(text);
     UErrorCode status = U_ZERO_ERROR;
-    // The root locale: no Turkish or Lithuanian special cases.
-    std::unique_ptr<UCaseMap, CaseMapDeleter> map(ucasemap_open("", 0, &status));
-    if (U_FAILURE(status)) return std::string(text);
     std::string out(text.size() + text.size() / 2 + 8, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         status = U_ZERO_ERROR;

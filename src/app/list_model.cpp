@@ -1,0 +1,135 @@
+#include "app/list_model.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "app/launcher_app.h"
+#include "i18n/unicode.h"
+#include "store/values.h"
+
+namespace ov {
+namespace {
+
+bool listed(const std::vector<std::string>& list, std::string_view id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+bool matches(const AppEntry& app, std::string_view query) {
+    if (query.empty()) return true;
+    for (const std::string* text : {&app.name, &app.tagline, &app.headline, &app.publisher})
+        if (to_lower(*text).find(query) != std::string::npos) return true;
+    return false;
+}
+
+// One filtered app with the sort key of the current order, computed once per build.
+struct Row {
+    const AppEntry* app;
+    std::size_t position;  // index of the first catalog entry with this id
+    std::int64_t number = 0;
+    std::string text;
+};
+
+}  // namespace
+
+std::vector<std::string> VisibleGroups::joined() const {
+    std::vector<std::string> all;
+    all.reserve(pinned.size() + installed.size() + others.size());
+    all.insert(all.end(), pinned.begin(), pinned.end());
+    all.insert(all.end(), installed.begin(), installed.end());
+    all.insert(all.end(), others.begin(), others.end());
+    return all;
+}
+
+AppStatus status(const LauncherApp& app, const AppEntry& entry) {
+    if (entry.coming_soon) return AppStatus::ComingSoon;
+    if (app.job_for(entry.id)) return AppStatus::Busy;
+    if (app.installed_app(entry.id)) return app.has_update(entry) ? AppStatus::UpdateAvailable : AppStatus::UpToDate;
+    if (!entry.program.empty()) return AppStatus::UpToDate;
+    return AppStatus::Available;
+}
+
+std::int64_t release_date(const LauncherApp& app, const AppEntry& entry) {
+    const Release* current = app.latest(entry);
+    return current ? date_to_unix(current->date) : 0;
+}
+
+std::string_view sort_label(const LauncherApp& app, SortKey key) {
+    switch (key) {
+        case SortKey::Suite: return app.t("Suite order");
+        case SortKey::RecentlyUpdated: return app.t("Recently updated");
+        case SortKey::FrequentlyUsed: return app.t("Frequently used");
+        case SortKey::NameAz: return app.t("Name (A–Z)");
+        case SortKey::NameZa: return app.t("Name (Z–A)");
+        case SortKey::Status: return app.t("Status");
+        case SortKey::Released: return app.t("Released");
+        case SortKey::Author: return app.t("Author");
+    }
+    return {};
+}
+
+VisibleGroups visible_groups(const LauncherApp& app) {
+    const Settings& s = app.settings;
+    const std::string query = to_lower(trim(app.search));
+
+    std::unordered_map<std::string_view, std::size_t> first_position;
+    std::vector<Row> rows;
+    for (std::size_t i = 0; i < app.apps.size(); ++i) {
+        const AppEntry& entry = app.apps[i];
+        const std::size_t position = first_position.try_emplace(entry.id, i).first->second;
+        if (listed(s.hidden, entry.id)) continue;
+        if (s.hide_community_apps && entry.kind == "community") continue;
+        if (!matches(entry, query)) continue;
+        rows.push_back({&entry, position, 0, {}});
+    }
+
+    for (Row& r : rows) {
+        switch (s.sort) {
+            case SortKey::Suite: break;
+            case SortKey::RecentlyUpdated:
+            case SortKey::Released: r.number = release_date(app, *r.app); break;
+            case SortKey::FrequentlyUsed: {
+                const auto it = s.launches.find(r.app->id);
+                r.number = it == s.launches.end() ? 0 : it->second;
+                r.text = to_lower(r.app->name);
+                break;
+            }
+            case SortKey::NameAz:
+            case SortKey::NameZa: r.text = to_lower(r.app->name); break;
+            case SortKey::Status: r.number = static_cast<std::int64_t>(status(app, *r.app)); break;
+            case SortKey::Author: r.text = to_lower(r.app->publisher); break;
+        }
+    }
+
+    // "a before b" for the current key; ties keep the filtered (catalog) order.
+    const auto less = [&s](const Row& a, const Row& b) {
+        switch (s.sort) {
+            case SortKey::Suite: return a.position < b.position;
+            case SortKey::RecentlyUpdated: return a.number > b.number;
+            case SortKey::FrequentlyUsed: return a.number != b.number ? a.number > b.number : a.text < b.text;
+            case SortKey::NameAz: return a.text < b.text;
+            case SortKey::NameZa: return a.text > b.text;
+            case SortKey::Status: return a.number != b.number ? a.number > b.number : a.position < b.position;
+            case SortKey::Released: return a.number < b.number;
+            case SortKey::Author: return a.text != b.text ? a.text < b.text : a.position < b.position;
+        }
+        return false;
+    };
+    // Only the keys after the two name orders can be reversed, tie-break included.
+    const bool reversed = s.sort_descending && (s.sort == SortKey::Status || s.sort == SortKey::Released ||
+                                                s.sort == SortKey::Author);
+    if (reversed) std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return less(b, a); });
+    else std::stable_sort(rows.begin(), rows.end(), less);
+
+    VisibleGroups groups;
+    for (const std::string& id : s.pinned)
+        if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.app->id == id; }))
+            groups.pinned.push_back(id);
+    for (const Row& r : rows) {
+        if (listed(groups.pinned, r.app->id)) continue;
+        const bool installed = app.installed_app(r.app->id) || app.job_for(r.app->id);
+        (installed ? groups.installed : groups.others).push_back(r.app->id);
+    }
+    return groups;
+}
+
+}  // namespace ov

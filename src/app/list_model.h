@@ -1,0 +1,35 @@
+#pragma once
+// The apps in the order the views show them, after search, hidden apps and filters.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/settings.h"
+
+namespace ov {
+
+struct LauncherApp;
+struct AppEntry;
+
+// Ordered lowest first; the Status sort puts the highest first.
+enum class AppStatus { ComingSoon = 0, Available = 1, UpToDate = 2, UpdateAvailable = 3, Busy = 4 };
+
+struct VisibleGroups {
+    std::vector<std::string> pinned;
+    std::vector<std::string> installed;
+    std::vector<std::string> others;
+
+    // The three lists joined in the order they are shown.
+    std::vector<std::string> joined() const;
+};
+
+VisibleGroups visible_groups(const LauncherApp& app);
+AppStatus status(const LauncherApp& app, const AppEntry& entry);
+// Midnight UTC of the latest release's date; 0 when there is none or it does not parse.
+std::int64_t release_date(const LauncherApp& app, const AppEntry& entry);
+// The label of a sort key in the current language.
+std::string_view sort_label(const LauncherApp& app, SortKey key);
+
+}  // namespace ov

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "app/list_model.h"
+#include "support/app_fixture.h"
+
+namespace ov {
+namespace {
+
+using test::AppFixture;
+using test::apps_from;
+
+// Publishers and dates chosen so every key orders the apps differently.
+constexpr std::string_view kCatalog = R"(
+[[apps]]
+id = "delta"
+name = "Delta"
+publisher = "Zed"
+tagline = "Draws diagrams"
+releases = [ { version = "1.0.0", date = "2026-03-01" } ]
+
+[[apps]]
+id = "alpha"
+name = "alpha"
+publisher = "Orvane"
+headline = "Fast ÉDITOR"
+releases = [ { version = "2.0.0", date = "2026-09-01" }, { version = "1.0.0", date = "2026-01-01" } ]
+
+[[apps]]
+id = "charlie"
+name = "Charlie"
+publisher = "orvane"
+kind = "community"
+about = "secret word"
+releases = [ { version = "3.0.0-beta", date = "2026-12-01", prerelease = true } ]
+
+[[apps]]
+id = "bravo"
+name = "Bravo"
+publisher = "Acme"
+kind = "Community"
+coming_soon = true
+)";
+
+struct Model {
+    AppFixture f;
+    LauncherApp app = f.make();
+    Model() {
+        app.apps = apps_from(kCatalog);
+        app.installed.apps.clear();
+    }
+    std::vector<std::string> shown() const { return visible_groups(app).joined(); }
+    using Ids = std::vector<std::string>;
+};
+
+TEST(ListModel, SearchTrimsIgnoresCaseAndLooksOnlyAtNamedFields) {
+    struct Case {
+        const char* query;
+        Model::Ids expected;
+    };
+    const Case cases[] = {
+        {"", {"delta", "alpha", "charlie", "bravo"}},
+        {"   ", {"delta", "alpha", "charlie", "bravo"}},
+        {"  ALPHA ", {"alpha"}},
+        {"éditor", {"alpha"}},  // full Unicode lower-casing of the headline
+        {"diagram", {"delta"}},
+        {"orvane", {"alpha", "charlie"}},
+        {"secret", {}},  // about is not searched
+        {"bravo", {"bravo"}},
+        {"bra vo", {}},
+    };
+    for (const Case& c : cases) {
+        Model m;
+        m.app.search = c.query;
+        EXPECT_EQ(m.shown(), c.expected) << '"' << c.query << '"';
+    }
+}
+
+TEST(ListModel, HiddenCommunityAndPinnedLists) {
+    Model m;
+    m.app.settings.hide_community_apps = true;
+    EXPECT_EQ(m.shown(), (Model::Ids{"delta", "alpha", "bravo"}));  // "Community" differs in case
+
+    m.app.settings.pinned = {"bravo", "ghost", "delta", "bravo", "alpha"};
+    m.app.settings.hidden = {"alpha"};
+    const VisibleGroups g = visible_groups(m.app);
+    EXPECT_EQ(g.pinned, (Model::Ids{"bravo", "delta", "bravo"}));
+    EXPECT_TRUE(g.installed.empty());
+    EXPECT_TRUE(g.others.empty());
+}
+
+TEST(ListModel, InstalledAndBusyAppsFormTheSecondGroup) {
+    Model m;
+    m.app.installed.apps["charlie"] = {"1.0", 1, "", "demo", "", true};
+    m.app.queue("charlie", JobKind::Update, std::nullopt);
+    m.app.queue("alpha", JobKind::Install, std::nullopt);
+    m.app.apps[0].program = "delta.exe";  // present but not installed by us
+    const VisibleGroups g = visible_groups(m.app);
+    EXPECT_EQ(g.installed, (Model::Ids{"alpha", "charlie"}));
+    EXPECT_EQ(g.others, (Model::Ids{"delta", "bravo"}));
+    EXPECT_EQ(status(m.app, *m.app.find_app("charlie")), AppStatus::Busy);
+    EXPECT_EQ(status(m.app, *m.app.find_app("delta")), AppStatus::UpToDate);
+}
+
+TEST(ListModel, EachSortKeyAndTheDescendingRule) {
+    struct Case {
+        SortKey key;
+        bool descending;
+        Model::Ids expected;
+    };
+    const Case cases[] = {
+        {SortKey::Suite, true, {"delta", "alpha", "charlie", "bravo"}},
+        {SortKey::RecentlyUpdated, false, {"alpha", "delta", "charlie", "bravo"}},  // no release date: last
+        {SortKey::FrequentlyUsed, false, {"delta", "alpha", "charlie", "bravo"}},  // tie: by name
+        {SortKey::NameAz, false, {"alpha", "bravo", "charlie", "delta"}},
+        {SortKey::NameZa, true, {"delta", "charlie", "bravo", "alpha"}},  // flag ignored
+        {SortKey::Released, false, {"charlie", "bravo", "delta", "alpha"}},
+        {SortKey::Released, true, {"alpha", "delta", "charlie", "bravo"}},  // equal dates keep catalog order
+        {SortKey::Author, false, {"bravo", "alpha", "charlie", "delta"}},
+        {SortKey::Author, true, {"delta", "charlie", "alpha", "bravo"}},  // same publisher: reverse catalog order
+        // Busy alpha and installed delta form the second group, the others the third.
+        {SortKey::Status, false, {"alpha", "delta", "charlie", "bravo"}},
+        {SortKey::Status, true, {"delta", "alpha", "bravo", "charlie"}},
+    };
+    for (const Case& c : cases) {
+        Model m;
+        m.app.settings.launches = {{"delta", 5}, {"charlie", 2}, {"alpha", 2}};
+        m.app.settings.sort = c.key;
+        m.app.settings.sort_descending = c.descending;
+        if (c.key == SortKey::Status) {
+            m.app.installed.apps["delta"] = {"1.0.0", 1, "", "demo", "", true};
+            m.app.queue("alpha", JobKind::Install, std::nullopt);
+        }
+        EXPECT_EQ(m.shown(), c.expected) << static_cast<int>(c.key) << " desc=" << c.descending;
+    }
+}
+
+TEST(ListModel, StatusReleaseDateAndPrereleases) {
+    Model m;
+    const AppEntry& charlie = *m.app.find_app("charlie");
+    EXPECT_EQ(release_date(m.app, charlie), 0);
+    m.app.settings.prereleases = true;
+    EXPECT_EQ(release_date(m.app, charlie), 1796083200);
+
+    m.app.installed.apps["alpha"] = {"1.0.0", 1, "", "demo", "", true};
+    EXPECT_EQ(status(m.app, *m.app.find_app("alpha")), AppStatus::UpdateAvailable);
+    m.app.settings.versions["alpha"] = "1.0.0";
+    EXPECT_EQ(status(m.app, *m.app.find_app("alpha")), AppStatus::UpToDate);
+    EXPECT_EQ(status(m.app, *m.app.find_app("bravo")), AppStatus::ComingSoon);
+    EXPECT_EQ(status(m.app, *m.app.find_app("delta")), AppStatus::Available);
+
+    m.app.apps.clear();
+    EXPECT_TRUE(m.shown().empty());
+    EXPECT_EQ(sort_label(m.app, SortKey::NameAz), "Name (A–Z)");
+}
+
+}  // namespace
+}  // namespace ov
