@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "i18n/translate.h"
+#include "store/values.h"
 
 namespace ov {
 namespace {
@@ -20,26 +21,6 @@ constexpr std::int64_t kDay = 86400;
 // Rounds toward minus infinity; `b` is positive.
 constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     return a / b - (a % b < 0 ? 1 : 0);
-}
-
-struct CivilDate {
-    std::int64_t year;
-    std::uint32_t month;  // 1..12
-    std::uint32_t day;    // 1..31
-};
-
-// Proleptic Gregorian date of a day count since 1970-01-01, computed in
-// 400-year eras of 146097 days whose years start on 1 March.
-constexpr CivilDate civil_from_days(std::int64_t days) {
-    const std::int64_t z = days + 719468;  // days since 0000-03-01
-    const std::int64_t era = floor_div(z, 146097);
-    const std::int64_t doe = z - era * 146097;  // day of era, 0..146096
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0..399
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);  // day of year, 0..365
-    const std::int64_t mp = (5 * doy + 2) / 153;  // month counted from March, 0..11
-    const auto day = static_cast<std::uint32_t>(doy - (153 * mp + 2) / 5 + 1);
-    const auto month = static_cast<std::uint32_t>(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
 std::string count_text(bool spanish, std::string_view key, std::int64_t n) {
@@ -61,7 +42,7 @@ std::string ago(bool spanish, std::int64_t then, std::int64_t now) {
     // Unsigned, so the gap is exact even when it does not fit a signed value.
     const auto gap = static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(then);
     if (gap >= static_cast<std::uint64_t>(30 * kDay)) {
-        const CivilDate date = civil_from_days(floor_div(then, kDay));
+        const Date date = civil_from_days(floor_div(then, kDay));
         return format_date(spanish, date.year, date.month, date.day);
     }
     const auto d = static_cast<std::int64_t>(gap);
