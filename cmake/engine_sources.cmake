@@ -2,6 +2,7 @@
 # These files never draw; the views beside them in src/app are listed in cmake/gui.cmake.
 set(ENGINE_SOURCES
   src/app/actions.cpp
+  src/app/controls.cpp
   src/app/frame_steps.cpp
   src/app/job_queue.cpp
   src/app/launcher_app.cpp
