@@ -1,0 +1,44 @@
+// Command-line quoting that CommandLineToArgvW reverses.
+#include "platform/win32/command_line.h"
+
+namespace ov::platform::win32 {
+
+std::wstring quote_argument(std::wstring_view arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) return std::wstring(arg);
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // A run of backslashes is literal unless a quote follows it: then each one,
+        // and the quote itself, need an escaping backslash.
+        const size_t count = c == L'"' ? backslashes * 2 + 1 : backslashes;
+        quoted.append(count, L'\\');
+        quoted += c;
+        backslashes = 0;
+    }
+    // The closing quote follows too: double the trailing run.
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+std::wstring build_command_line(std::wstring_view program, const std::vector<std::wstring>& args) {
+    std::wstring line;
+    if (program.empty() || program.find_first_of(L" \t") != std::wstring_view::npos) {
+        line += L'"';
+        line += program;
+        line += L'"';
+    } else {
+        line += program;
+    }
+    for (const auto& arg : args) {
+        line += L' ';
+        line += quote_argument(arg);
+    }
+    return line;
+}
+
+}  // namespace ov::platform::win32

@@ -1,0 +1,196 @@
+// Windows child processes.
+#include <cstddef>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/os.h"
+#include "platform/win32/text.h"
+
+namespace ov::platform {
+namespace {
+
+// Inheritable copies of the launcher's standard handles, for one child. The
+// attribute list hands that child these handles only, never any other
+// inheritable handle of the process, whatever other threads are doing.
+class InheritedStreams {
+public:
+    InheritedStreams() {
+        const HANDLE self = GetCurrentProcess();
+        const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+        for (int i = 0; i < 3; ++i) {
+            const HANDLE handle = GetStdHandle(ids[i]);
+            if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;  // a GUI program has none
+            if (DuplicateHandle(self, handle, self, &std_[i], 0, TRUE, DUPLICATE_SAME_ACCESS))
+                list_.push_back(std_[i]);
+            else
+                std_[i] = nullptr;
+        }
+        if (list_.empty()) return;
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return;
+        if (!UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, list_.data(),
+                                       list_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            DeleteProcThreadAttributeList(attributes);
+            return;
+        }
+        attributes_ = attributes;
+    }
+
+    ~InheritedStreams() {
+        if (attributes_) DeleteProcThreadAttributeList(attributes_);
+        for (const HANDLE handle : list_) CloseHandle(handle);
+    }
+
+    InheritedStreams(const InheritedStreams&) = delete;
+    InheritedStreams& operator=(const InheritedStreams&) = delete;
+
+    // Points `info` at the streams; false when there is nothing to pass on, and
+    // the child then gets the system's defaults.
+    bool apply(STARTUPINFOEXW& info) const {
+        if (!attributes_) return false;
+        info.StartupInfo.cb = sizeof info;
+        info.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+        info.StartupInfo.hStdInput = std_[0];
+        info.StartupInfo.hStdOutput = std_[1];
+        info.StartupInfo.hStdError = std_[2];
+        info.lpAttributeList = attributes_;
+        return true;
+    }
+
+private:
+    HANDLE std_[3] = {};
+    std::vector<HANDLE> list_;
+    std::vector<std::byte> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST attributes_ = nullptr;
+};
+
+Result<PROCESS_INFORMATION> create_process(const std::string& program, const std::vector<std::string>& args) {
+    const auto wide_program = win32::to_wide(program);
+    if (!wide_program) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
+    // No file name holds a double quote, and a NUL would cut the command line short.
+    if (wide_program->find_first_of(std::wstring_view(L"\"\0", 2)) != std::wstring::npos)
+        return Error{win32::error_text(ERROR_INVALID_NAME)};
+    std::vector<std::wstring> wide_args;
+    wide_args.reserve(args.size());
+    for (const auto& arg : args) {
+        auto wide = win32::to_wide(arg);
+        if (!wide) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
+        if (wide->find(L'\0') != std::wstring::npos) return Error{win32::error_text(ERROR_INVALID_PARAMETER)};
+        wide_args.push_back(std::move(*wide));
+    }
+    std::wstring command_line = win32::build_command_line(*wide_program, wide_args);
+
+    InheritedStreams streams;
+    STARTUPINFOEXW info{};
+    info.StartupInfo.cb = sizeof info.StartupInfo;
+    const bool inherit = streams.apply(info);
+    PROCESS_INFORMATION process{};
+    // Without an application name CreateProcessW takes the program from the command
+    // line and searches for it (the launcher's folder, the current folder, the system
+    // folders, then PATH), adding ".exe" when the name has no extension.
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, inherit,
+                        inherit ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr, &info.StartupInfo, &process))
+        return Error{win32::last_error_text()};
+    return process;
+}
+
+ExitStatus exit_status(DWORD code) {
+    // Codes with the high bit set are NTSTATUS values (0xc0000005: access violation).
+    char text[32];
+    std::snprintf(text, sizeof text, (code & 0x80000000u) ? "exit code: 0x%lx" : "exit code: %lu",
+                  static_cast<unsigned long>(code));
+    return {code == 0, text};
+}
+
+// Reads the status of an ended process and closes its handle.
+Result<ExitStatus> reap(void*& handle) {
+    DWORD code = 0;
+    if (!GetExitCodeProcess(handle, &code)) return Error{win32::last_error_text()};
+    CloseHandle(handle);
+    handle = nullptr;
+    return exit_status(code);
+}
+
+}  // namespace
+
+Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args) {
+    auto process = create_process(program, args);
+    if (!process) return Error{process.error()};
+    CloseHandle(process->hThread);
+    Child child;
+    child.pid_ = static_cast<long>(process->dwProcessId);
+    child.handle_ = process->hProcess;
+    child.reaped_ = false;
+    return child;
+}
+
+Child::Child(Child&& other) noexcept { *this = std::move(other); }
+
+Child& Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        release();
+        pid_ = other.pid_;
+        handle_ = other.handle_;
+        reaped_ = other.reaped_;
+        other.pid_ = 0;
+        other.handle_ = nullptr;
+        other.reaped_ = true;
+    }
+    return *this;
+}
+
+Child::~Child() { release(); }
+
+void Child::release() {
+    // Closing the handle leaves a running process alone.
+    if (handle_) CloseHandle(handle_);
+    handle_ = nullptr;
+    pid_ = 0;
+    reaped_ = true;
+}
+
+Result<std::optional<ExitStatus>> Child::poll() {
+    if (reaped_) return Error{"the process was already reaped"};
+    const DWORD state = WaitForSingleObject(handle_, 0);
+    if (state == WAIT_TIMEOUT) return std::optional<ExitStatus>{};
+    if (state != WAIT_OBJECT_0) return Error{win32::last_error_text()};
+    auto status = reap(handle_);
+    if (!status) return Error{status.error()};
+    reaped_ = true;
+    return std::optional<ExitStatus>{std::move(*status)};
+}
+
+Result<ExitStatus> Child::wait() {
+    if (reaped_) return Error{"the process was already reaped"};
+    if (WaitForSingleObject(handle_, INFINITE) != WAIT_OBJECT_0) return Error{win32::last_error_text()};
+    auto status = reap(handle_);
+    if (status) reaped_ = true;
+    return status;
+}
+
+void Child::terminate() {
+    if (reaped_ || !handle_) return;
+    // TerminateProcess only starts the end; waiting makes sure the child's files are
+    // closed before anyone removes them.
+    if (TerminateProcess(handle_, 1)) WaitForSingleObject(handle_, INFINITE);
+    CloseHandle(handle_);
+    handle_ = nullptr;
+    reaped_ = true;
+}
+
+long Child::pid() const { return pid_; }
+
+Status start_detached(const std::string& program, const std::vector<std::string>& args) {
+    auto process = create_process(program, args);
+    if (!process) return Error{process.error()};
+    // Windows keeps no zombies: with both handles closed the program lives on by itself.
+    CloseHandle(process->hThread);
+    CloseHandle(process->hProcess);
+    return {};
+}
+
+}  // namespace ov::platform
