@@ -16,6 +16,7 @@
 #include "store/installed.h"
 #include "store/paths.h"
 #include "store/settings.h"
+#include "theme/palette.h"
 
 namespace ov {
 
@@ -45,6 +46,7 @@ struct LauncherApp {
     std::optional<platform::Instant> checking_until;
     Installed installed;
     std::uint32_t frames = 0;
+    Palette palette = light_palette();
     bool spanish = false;
     bool settings_open = false;
     bool shot_requested = false;

@@ -67,6 +67,16 @@ std::string_view sort_label(const LauncherApp& app, SortKey key) {
     return {};
 }
 
+void step_details(LauncherApp& app, int delta) {
+    const std::vector<std::string> visible = visible_groups(app).joined();
+    if (visible.empty()) return;
+    const auto n = static_cast<long long>(visible.size());
+    const auto at = app.details ? std::find(visible.begin(), visible.end(), *app.details) : visible.end();
+    const long long i = at == visible.end() ? 0 : at - visible.begin();
+    app.details = visible[static_cast<std::size_t>(((i + delta) % n + n) % n)];
+    app.lightbox.reset();
+}
+
 VisibleGroups visible_groups(const LauncherApp& app) {
     const Settings& s = app.settings;
     const std::string query = to_lower(trim(app.search));

@@ -29,6 +29,9 @@ VisibleGroups visible_groups(const LauncherApp& app);
 AppStatus status(const LauncherApp& app, const AppEntry& entry);
 // Midnight UTC of the latest release's date; 0 when there is none or it does not parse.
 std::int64_t release_date(const LauncherApp& app, const AppEntry& entry);
+// Moves the details drawer `delta` places through the visible list, wrapping
+// around, and closes the picture viewer.
+void step_details(LauncherApp& app, int delta);
 // The label of a sort key in the current language.
 std::string_view sort_label(const LauncherApp& app, SortKey key);
 

@@ -153,5 +153,31 @@ TEST(ListModel, StatusReleaseDateAndPrereleases) {
     EXPECT_EQ(sort_label(m.app, SortKey::NameAz), "Name (A–Z)");
 }
 
+TEST(ListModel, StepDetailsWrapsAndFallsBackToTheFirstApp) {
+    Model m;  // visible: delta, alpha, charlie, bravo
+    struct Case {
+        std::optional<std::string> from;
+        int delta;
+        std::optional<std::string> to;
+    };
+    const Case cases[] = {
+        {"delta", -1, "bravo"}, {"bravo", +1, "delta"}, {"alpha", +1, "charlie"},
+        {std::nullopt, +1, "alpha"}, {"hidden-one", +1, "alpha"},  // not listed: position 0
+    };
+    for (const Case& c : cases) {
+        m.app.details = c.from;
+        m.app.lightbox = std::make_pair(std::string("delta"), std::size_t{1});
+        step_details(m.app, c.delta);
+        EXPECT_EQ(m.app.details, c.to);
+        EXPECT_FALSE(m.app.lightbox);
+    }
+    m.app.search = "delta";  // one app: both directions stay
+    step_details(m.app, -1);
+    EXPECT_EQ(m.app.details, "delta");
+    m.app.search = "nothing matches";
+    step_details(m.app, 1);
+    EXPECT_EQ(m.app.details, "delta");
+}
+
 }  // namespace
 }  // namespace ov

@@ -1,0 +1,48 @@
+#include "app/frame_update.h"
+
+#include <imgui.h>
+
+#include "app/frame_steps.h"
+#include "app/launcher_app.h"
+#include "app/views.h"
+#include "aurora/aurora.h"
+#include "theme/style.h"
+#include "ui/screenshot.h"
+
+namespace ov {
+
+inline constexpr float kTitleBarHeight = 48;
+inline constexpr float kFooterHeight = 34;
+
+void update(LauncherApp& app, ui::Frame& frame) {
+    if (app.screenshot_path) {
+        ui::ScreenshotState shot{app.frames, app.shot_requested};
+        ui::screenshot_step(frame, shot, *app.screenshot_path);
+        app.frames = shot.frames;
+        app.shot_requested = shot.requested;
+    }
+    update_palette(app.settings.theme, frame.system_dark, app.palette, app.applied_dark);
+    advance_frame(app);
+    // A modal window takes Escape for itself; the drawer stays.
+    const bool modal_open = app.settings_open || app.confirm_uninstall || app.flags_edit;
+    if (!modal_open && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close_on_escape(app);
+
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    const ui::Rect screen{0, 0, size.x, size.y};
+    paint_background(ImGui::GetBackgroundDrawList(), screen, app.palette.dark);
+    draw_title_bar(app, frame, {0, 0, size.x, kTitleBarHeight});
+    draw_footer(app, {0, size.y - kFooterHeight, size.x, size.y});
+    draw_list_area(app, {0, kTitleBarHeight, size.x, size.y - kFooterHeight});
+    draw_details(app, screen);
+    draw_picture_viewer(app, screen);
+    if (app.confirm_uninstall) draw_uninstall_dialog(app);
+    if (app.flags_edit) draw_flags_dialog(app);
+    if (app.settings_open) draw_settings_window(app);
+    draw_toasts(app, screen);
+    if (!frame.maximized) handle_window_edges(app, frame, screen);
+
+    apply_actions(app);
+    frame.repaint_after(finish_frame(app));
+}
+
+}  // namespace ov

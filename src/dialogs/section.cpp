@@ -1,0 +1,20 @@
+#include "dialogs/section.h"
+
+#include <imgui.h>
+
+#include "theme/primitives.h"
+
+namespace ov {
+
+void section(std::string_view title, const Palette& palette) {
+    ImGui::Dummy({0, 16});
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    ImGui::Dummy({width, 22});
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    draw_caps(painter, top.x, top.y + 11, Anchor::left_center(), title, 10.5f, palette.text_faint, 1.8f);
+    painter->AddLine({top.x, top.y + 21.5f}, {top.x + width, top.y + 21.5f}, palette.line, 1.0f);
+    ImGui::Dummy({0, 8});
+}
+
+}  // namespace ov
