@@ -12,7 +12,7 @@ packages=(
   libimgui-dev libsdl2-dev libstb-dev libfontconfig-dev libgl-dev
   fonts-dejavu-core fonts-inter
   # tests
-  libgtest-dev libcpp-httplib-dev curl libarchive-tools
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools
   xvfb xauth libgl1-mesa-dri
 )
 

@@ -37,7 +37,7 @@ std::optional<InstalledApp> read_record(const json_file::Json& json) {
 }  // namespace
 
 const InstalledApp* Installed::find(std::string_view id) const {
-    const auto it = apps.find(std::string(id));
+    const auto it = apps.find(id);
     return it == apps.end() ? nullptr : &it->second;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 
 namespace ov {
@@ -21,8 +22,14 @@ struct InstalledApp {
     bool operator==(const InstalledApp&) const = default;
 };
 
+// Hashes any string-like key, so lookups by std::string_view allocate nothing.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 struct Installed {
-    std::unordered_map<std::string, InstalledApp> apps;
+    std::unordered_map<std::string, InstalledApp, TextHash, std::equal_to<>> apps;
 
     const InstalledApp* find(std::string_view id) const;
     bool operator==(const Installed&) const = default;

@@ -1,0 +1,72 @@
+// Costs of the work the launcher repeats: reading the catalog, building the list
+// model every frame, translating texts.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "app/launcher_app.h"
+#include "app/list_model.h"
+#include "catalog/catalog.h"
+#include "catalog/default_catalog.h"
+#include "i18n/translate.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+std::string catalog_of(int apps) {
+    std::string text;
+    for (int i = 0; i < apps; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[[apps]]\nid = \"app" + n + "\"\nname = \"Orvane App " + n + "\"\ntagline = \"Tagline " + n +
+                "\"\npublisher = \"Maker " + std::to_string(i % 17) + "\"\ncolor = [10, 20, 30]\n" +
+                "releases = [ { version = \"1." + n + ".0\", date = \"2026-0" + std::to_string(1 + i % 9) +
+                "-1" + std::to_string(i % 9) + "\", size_mb = 12.5, notes = [\"A note.\"] } ]\n\n";
+    }
+    return text;
+}
+
+void BM_ParseCatalog(benchmark::State& state) {
+    const std::string text = catalog_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ov::parse_catalog(text));
+}
+BENCHMARK(BM_ParseCatalog)->Arg(6)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_VisibleGroups(benchmark::State& state) {
+    ov::test::AppFixture fixture;
+    ov::LauncherApp app = fixture.make();
+    app.apps = std::move(ov::parse_catalog(catalog_of(static_cast<int>(state.range(0)))).value().apps);
+    app.settings.sort = static_cast<ov::SortKey>(state.range(1));
+    app.search = state.range(2) ? "app 1" : "";
+    for (auto _ : state) benchmark::DoNotOptimize(ov::visible_groups(app));
+}
+BENCHMARK(BM_VisibleGroups)
+    ->ArgsProduct({{6, 1000, 10000}, {static_cast<long>(ov::SortKey::Suite), static_cast<long>(ov::SortKey::NameAz)}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Translate(benchmark::State& state) {
+    const long before = allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ov::tr(true, "Installed · up to date"));
+        benchmark::DoNotOptimize(ov::tr(true, "not in the table"));
+    }
+    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+}
+BENCHMARK(BM_Translate);
+
+}  // namespace
+
+// Counts every allocation, so a benchmark can show it makes none.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+BENCHMARK_MAIN();
