@@ -1,0 +1,152 @@
+#include "aurora/aurora.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "theme/assets.h"
+#include "theme/fonts.h"
+#include "theme/primitives.h"
+#include "ui/context.h"
+#include "ui/image.h"
+
+namespace ov {
+namespace {
+
+using ui::from_premultiplied;
+using ui::rgba;
+
+struct GlowSpec {
+    float x, y, radius;  // centre as fractions of width and height; radius of the larger side
+    std::uint8_t r, g, b, a;
+};
+
+constexpr GlowSpec kGlows[] = {
+    {0.20f, 0.30f, 0.62f, 226, 71, 127, 140},
+    {0.70f, 0.12f, 0.60f, 91, 141, 239, 130},
+    {0.58f, 0.95f, 0.52f, 63, 191, 110, 100},
+    {0.96f, 0.68f, 0.48f, 166, 118, 243, 120},
+};
+
+constexpr int kSegments = 72;
+constexpr float kInner = 0.45f;
+constexpr double kInnerFade = 0.38;
+
+}  // namespace
+
+void radial(ImDrawList* painter, ImVec2 centre, float radius, Color color) {
+    const Color inner = ui::scale_premultiplied(color, kInnerFade);
+    // Transparent, but keeping the hue so the straight-alpha blend fades
+    // towards it instead of towards black.
+    const Color outer = ui::with_alpha(color, 0);
+
+    painter->PrimReserve(kSegments * 9, 1 + kSegments * 2);
+    const ImVec2 uv = painter->_Data->TexUvWhitePixel;
+    const auto base = static_cast<unsigned>(painter->_VtxCurrentIdx);
+    painter->PrimWriteVtx(centre, uv, color);
+    for (int s = 0; s < kSegments; ++s) {
+        const float theta = float(s) / float(kSegments) * 2.0f * IM_PI;
+        const float c = std::cos(theta), sn = std::sin(theta);
+        painter->PrimWriteVtx({centre.x + kInner * radius * c, centre.y + kInner * radius * sn}, uv, inner);
+        painter->PrimWriteVtx({centre.x + radius * c, centre.y + radius * sn}, uv, outer);
+    }
+    const auto idx = [base](int i) { return static_cast<ImDrawIdx>(base + unsigned(i)); };
+    for (int s = 0; s < kSegments; ++s) {
+        const int n = (s + 1) % kSegments;
+        const int inner_s = 2 * s + 1, outer_s = 2 * s + 2;
+        const int inner_n = 2 * n + 1, outer_n = 2 * n + 2;
+        for (const int i : {0, inner_s, inner_n, inner_s, outer_s, outer_n, inner_s, outer_n, inner_n})
+            painter->PrimWriteIdx(idx(i));
+    }
+}
+
+std::array<Glow, 4> backdrop_glows(const ui::Rect& rect, bool dark) {
+    const float w = ui::width(rect), h = ui::height(rect);
+    const float larger = std::isnan(h) ? w : std::max(w, h);
+    const float scale = dark ? 1.0f : 0.55f;
+    std::array<Glow, 4> glows{};
+    for (std::size_t i = 0; i < glows.size(); ++i) {
+        const GlowSpec& g = kGlows[i];
+        const auto a = static_cast<std::uint8_t>(std::clamp(float(g.a) * scale, 0.0f, 255.0f));
+        const Color color = a == 0 ? rgba(0, 0, 0, 0) : rgba(g.r, g.g, g.b, a);
+        glows[i] = {{rect.left + g.x * w, rect.top + g.y * h}, g.radius * larger, color};
+    }
+    return glows;
+}
+
+void paint_background(ImDrawList* painter, const ui::Rect& rect, bool dark) {
+    painter->AddRectFilled(ui::min(rect), ui::max(rect), dark ? rgba(11, 13, 26) : rgba(236, 238, 246));
+    for (const Glow& g : backdrop_glows(rect, dark)) radial(painter, g.centre, g.radius, g.color);
+}
+
+SurfaceColors glass_colors(bool dark, bool hovered) {
+    if (dark)
+        return hovered ? SurfaceColors{from_premultiplied(24, 24, 24, 24), from_premultiplied(64, 64, 64, 64), 0}
+                       : SurfaceColors{from_premultiplied(15, 15, 15, 15), from_premultiplied(36, 36, 36, 36), 0};
+    return hovered ? SurfaceColors{from_premultiplied(215, 215, 215, 215), from_premultiplied(0, 0, 0, 40), 0}
+                   : SurfaceColors{from_premultiplied(175, 175, 175, 175), from_premultiplied(0, 0, 0, 22), 0};
+}
+
+void glass(ImDrawList* painter, const ui::Rect& rect, float rounding, bool dark, bool hovered) {
+    const SurfaceColors c = glass_colors(dark, hovered);
+    painter->AddRectFilled(ui::min(rect), ui::max(rect), c.fill, rounding);
+    painter->AddRect(ui::min(rect), ui::max(rect), *c.border, rounding);
+}
+
+float pill_radius(const ui::Rect& rect) { return std::clamp(ui::height(rect) / 2, 0.0f, 255.0f); }
+
+SurfaceColors pill_colors(bool primary, bool enabled, bool hovered, bool dark) {
+    hovered = hovered && enabled;
+    const Color caption_disabled = dark ? from_premultiplied(120, 120, 120, 120) : from_premultiplied(0, 0, 0, 110);
+    if (primary && enabled) {
+        const Color face = dark ? rgba(255, 255, 255) : rgba(17, 17, 20);
+        return {hovered ? ui::scale_premultiplied(face, 0.86) : face, std::nullopt,
+                dark ? rgba(17, 17, 20) : rgba(255, 255, 255)};
+    }
+    SurfaceColors c = glass_colors(dark, hovered);
+    c.caption = !enabled ? caption_disabled : dark ? rgba(255, 255, 255) : rgba(20, 20, 24);
+    return c;
+}
+
+ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool primary, bool enabled, bool dark) {
+    ui::Response response = ui::interact(id, rect, enabled ? ui::Sense::Click : ui::Sense::Hover);
+    if (!enabled) response.hovered = false;
+    const SurfaceColors c = pill_colors(primary, enabled, response.hovered, dark);
+    const float r = pill_radius(rect);
+
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->AddRectFilled(ui::min(rect), ui::max(rect), c.fill, r);
+    if (c.border) painter->AddRect(ui::min(rect), ui::max(rect), *c.border, r);
+    if (!text.empty()) {
+        const ui::TextLayout laid = ui::layout(
+            {std::string(text),
+             {bold_font(13.5f), c.caption, 0},
+             {.max_width = ui::width(rect) - 16, .max_rows = 1, .break_anywhere = true}});
+        const ImVec2 centre = ui::center(rect);
+        ui::paint(painter, {centre.x - laid.size.x / 2, centre.y - laid.size.y / 2}, laid);
+    }
+    if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return response;
+}
+
+void ov_logo(ImDrawList* painter, const ui::Rect& rect) {
+    static constexpr const char kKey[] = "ov-logo";
+    const ImTextureID texture = ui::cached_texture(ImHashStr(kKey), []() -> std::optional<ui::Image> {
+        auto image = ui::decode_png(assets::ov_logo_png());
+        if (!image) return std::nullopt;
+        return std::move(*image);
+    });
+    if (texture) {
+        painter->AddImage(texture, ui::min(rect), ui::max(rect));
+        return;
+    }
+    const float w = ui::width(rect), h = ui::height(rect);
+    const float rounding = std::trunc(std::clamp(w * 0.26f, 0.0f, 255.0f));
+    painter->AddRectFilled(ui::min(rect), ui::max(rect), rgba(13, 16, 23), rounding);
+    const ImVec2 centre = ui::center(rect);
+    draw_text(painter, centre.x, centre.y - 0.04f * h, Anchor::center(), "ov", bold_font(0.62f * h),
+              rgba(73, 150, 255));
+}
+
+}  // namespace ov

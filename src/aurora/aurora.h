@@ -1,0 +1,53 @@
+#pragma once
+// The aurora backdrop, glass surfaces, pill buttons and the suite logo. Their
+// colours are fixed per light and dark variant; only the palette's `dark` flag
+// picks one.
+
+#include <imgui.h>
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "ui/color.h"
+#include "ui/interact.h"
+
+namespace ov {
+
+using ui::Color;
+
+// One soft glow: full colour at the centre, 38 % at 0.45 radius, nothing at the rim.
+void radial(ImDrawList* painter, ImVec2 centre, float radius, Color color);
+
+struct Glow {
+    ImVec2 centre;
+    float radius = 0;
+    Color color = 0;
+};
+// The backdrop's four glows over `rect`, in painting order.
+std::array<Glow, 4> backdrop_glows(const ui::Rect& rect, bool dark);
+
+// The flat base colour and the four glows.
+void paint_background(ImDrawList* painter, const ui::Rect& rect, bool dark);
+
+struct SurfaceColors {
+    Color fill = 0;
+    std::optional<Color> border;  // 1 point, inside
+    Color caption = 0;            // pills only
+};
+
+SurfaceColors glass_colors(bool dark, bool hovered);
+void glass(ImDrawList* painter, const ui::Rect& rect, float rounding, bool dark, bool hovered);
+
+// Half the height, at most 255: fully rounded ends.
+float pill_radius(const ui::Rect& rect);
+SurfaceColors pill_colors(bool primary, bool enabled, bool hovered, bool dark);
+// A rounded button in the current window: a glass face, or a solid one when
+// `primary`. A disabled pill only senses hover and never looks hovered.
+ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool primary, bool enabled, bool dark);
+
+// The suite logo stretched over `rect`; a drawn stand-in if its picture cannot
+// be decoded.
+void ov_logo(ImDrawList* painter, const ui::Rect& rect);
+
+}  // namespace ov

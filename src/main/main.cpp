@@ -1,0 +1,40 @@
+// Entry point: reads the command line, describes the window and runs it.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame_update.h"
+#include "app/launcher_app.h"
+#include "platform/platform.h"
+#include "theme/assets.h"
+#include "theme/fonts.h"
+#include "ui/image.h"
+#include "ui/screenshot.h"
+#include "ui/shell.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::optional<std::filesystem::path> screenshot = ov::ui::screenshot_arg(args);
+
+    ov::ui::WindowDesc desc;
+    if (auto icon = ov::ui::decode_png(ov::assets::ov_logo_png())) desc.icon = std::move(*icon);
+    if (screenshot) {
+        desc.no_focus = true;
+        desc.keep_below = true;
+    }
+
+    const ov::Status result = ov::ui::run(desc, [&]() -> ov::ui::FrameFn {
+        ov::install_fonts();
+        auto app = std::make_shared<ov::LauncherApp>(
+            ov::LauncherApp::make(screenshot, ov::platform::env("SUITEOV_OPEN")));
+        return [app](ov::ui::Frame& frame) { ov::update(*app, frame); };
+    });
+    if (!result) {
+        std::fprintf(stderr, "%s\n", result.error().c_str());
+        return 1;
+    }
+    return 0;
+}

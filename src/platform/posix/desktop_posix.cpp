@@ -1,0 +1,19 @@
+// The desktop's light/dark preference, read without blocking.
+#include <string>
+
+#include "platform/platform.h"
+
+namespace ov::platform {
+
+std::optional<bool> system_prefers_dark() {
+    // An explicit choice, mainly for tests and screenshots.
+    if (const auto choice = env("SUITEOV_SYSTEM_THEME")) {
+        if (*choice == "dark") return true;
+        if (*choice == "light") return false;
+    }
+    // GTK's theme override, e.g. "Adwaita:dark".
+    if (const auto gtk = env("GTK_THEME"); gtk && gtk->ends_with(":dark")) return true;
+    return std::nullopt;
+}
+
+}  // namespace ov::platform

@@ -1,0 +1,286 @@
+#include "ui/shell.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "ui/context.h"
+#include "ui/interact.h"
+
+namespace ov::ui {
+namespace {
+
+template <class F>
+struct Defer {
+    F f;
+    ~Defer() { f(); }
+};
+template <class F>
+Defer(F) -> Defer<F>;
+
+// What the hit test answers from: the app's requests of the last frame.
+struct HitAreas {
+    std::optional<Rect> drag_area;
+    std::vector<Rect> exclusions;
+    float resize_band = 0;
+    bool maximized = false;
+    SDL_HitTestResult last = SDL_HITTEST_NORMAL;
+    SDL_Point last_point{0, 0};
+};
+
+SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
+    auto& areas = *static_cast<HitAreas*>(data);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const float x = float(point->x) + 0.5f, y = float(point->y) + 0.5f;
+    SDL_HitTestResult result = SDL_HITTEST_NORMAL;
+    const float band = areas.maximized ? 0.0f : areas.resize_band;
+    const bool west = band > 0 && x < band, east = band > 0 && x > float(w) - band;
+    const bool north = band > 0 && y < band, south = band > 0 && y > float(h) - band;
+    if (north && west) result = SDL_HITTEST_RESIZE_TOPLEFT;
+    else if (north && east) result = SDL_HITTEST_RESIZE_TOPRIGHT;
+    else if (south && west) result = SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    else if (south && east) result = SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    else if (west) result = SDL_HITTEST_RESIZE_LEFT;
+    else if (east) result = SDL_HITTEST_RESIZE_RIGHT;
+    else if (north) result = SDL_HITTEST_RESIZE_TOP;
+    else if (south) result = SDL_HITTEST_RESIZE_BOTTOM;
+    else if (areas.drag_area && contains(*areas.drag_area, {x, y})) {
+        bool excluded = false;
+        for (const Rect& r : areas.exclusions) excluded = excluded || contains(r, {x, y});
+        if (!excluded) result = SDL_HITTEST_DRAGGABLE;
+    }
+    areas.last = result;
+    areas.last_point = *point;
+    return result;
+}
+
+ImTextureID create_gl_texture(const Image& image) {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+}
+
+void destroy_gl_texture(ImTextureID id) {
+    const auto texture = GLuint(reinterpret_cast<std::uintptr_t>(id));
+    glDeleteTextures(1, &texture);
+}
+
+// The back buffer as top-down RGBA, premultiplied as the blending left it.
+Image read_back_buffer(int width, int height) {
+    Image image{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 4)};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    const std::size_t row = std::size_t(width) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = image.rgba.data() + std::size_t(y) * row;
+        std::uint8_t* b = image.rgba.data() + std::size_t(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return image;
+}
+
+Error sdl_error(const char* what) { return Error{std::string(what) + ": " + SDL_GetError()}; }
+
+}  // namespace
+
+void frame_body(Frame& frame, const FrameFn& update) {
+    ImGui::NewFrame();
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::Begin("##root", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar(3);
+    if (update) update(frame);
+    ImGui::End();
+    ImGui::Render();
+}
+
+Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
+    SDL_SetHint(SDL_HINT_APP_NAME, desc.app_id.c_str());
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", desc.app_id.c_str(), 0);
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop app, not a game
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (desc.no_focus) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return sdl_error("cannot start SDL");
+    Defer quit_sdl{[] { SDL_Quit(); }};
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          desc.width, desc.height, flags);
+    if (!window) return sdl_error("cannot create the window");
+    Defer destroy_window{[window] { SDL_DestroyWindow(window); }};
+    SDL_SetWindowMinimumSize(window, desc.min_width, desc.min_height);
+    if (desc.icon && desc.icon->width > 0 && desc.icon->height > 0) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(desc.icon->rgba.data()), desc.icon->width, desc.icon->height, 32,
+            desc.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    if (!gl) return sdl_error("cannot create the OpenGL context");
+    Defer delete_gl{[gl] { SDL_GL_DeleteContext(gl); }};
+    SDL_GL_MakeCurrent(window, gl);
+    SDL_GL_SetSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    Defer destroy_imgui{[] { ImGui::DestroyContext(); }};
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigInputTextCursorBlink = false;  // a blinking caret would need steady repaints
+    if (!ImGui_ImplSDL2_InitForOpenGL(window, gl)) return Error{"cannot start the ImGui SDL back-end"};
+    Defer shutdown_sdl_backend{[] { ImGui_ImplSDL2_Shutdown(); }};
+    if (!ImGui_ImplOpenGL3_Init("#version 130")) return Error{"cannot start the ImGui OpenGL back-end"};
+    Defer shutdown_gl_backend{[] { ImGui_ImplOpenGL3_Shutdown(); }};
+
+    Context context;  // destroyed (textures freed) while the GL context still exists
+    context.textures = {create_gl_texture, destroy_gl_texture};
+    attach(&context);
+    Defer detach{[] { attach(nullptr); }};
+
+    HitAreas areas;
+    SDL_SetWindowHitTest(window, hit_test, &areas);
+    // On X11 a press that starts a system move never reaches the app, so the
+    // title bar's double click is recognised here from the hit tests.
+    const bool x11_hits = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    Uint32 last_drag_press = 0;
+    SDL_Point last_drag_point{0, 0};
+
+    FrameFn update = make_app();
+    SDL_ShowWindow(window);
+
+    const float clear_a = alpha(desc.clear_color) / 255.0f;
+    std::optional<Image> picture;
+    bool running = true;
+    bool first = true;
+    int settle = 2;  // ImGui needs a frame or two after input to settle hover and clicks
+    while (running) {
+        Frame frame;
+        frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+        frame.system_dark = platform::system_prefers_dark();
+        frame.screenshot = std::exchange(picture, std::nullopt);
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        frame_body(frame, update);
+
+        int fb_w = 0, fb_h = 0;
+        SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
+        glViewport(0, 0, fb_w, fb_h);
+        glClearColor(red(desc.clear_color) / 255.0f * clear_a, green(desc.clear_color) / 255.0f * clear_a,
+                     blue(desc.clear_color) / 255.0f * clear_a, clear_a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (frame.out.screenshot && fb_w > 0 && fb_h > 0) picture = read_back_buffer(fb_w, fb_h);
+        SDL_GL_SwapWindow(window);
+        if (first) {
+            io.Fonts->ClearTexData();  // the atlas now lives in its texture
+            first = false;
+        }
+
+        const FrameRequests& out = frame.out;
+        areas.drag_area = out.drag_area;
+        areas.exclusions = out.drag_exclusions;
+        areas.resize_band = out.resize_band;
+        areas.maximized = frame.maximized;
+        if (out.close) break;
+        if (out.minimize) SDL_MinimizeWindow(window);
+        if (out.maximize == true) SDL_MaximizeWindow(window);
+        if (out.maximize == false) SDL_RestoreWindow(window);
+        // start_drag and begin_resize need nothing more: the hit test already
+        // handed the press that caused them to the system.
+
+        // Sleep until input or the repaint deadline.
+        SDL_Event event;
+        bool got = false;
+        const bool at_once = picture || settle > 0 || (out.repaint_after && out.repaint_after->count() <= 0);
+        if (at_once) {
+            got = SDL_PollEvent(&event) == 1;
+            if (settle > 0) --settle;
+        } else if (out.repaint_after) {
+            const auto deadline = platform::monotonic_now() + *out.repaint_after;
+            while (!got) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - platform::monotonic_now());
+                if (left.count() <= 0) break;
+                got = SDL_WaitEventTimeout(&event, int(std::min<long long>(left.count(), 1 << 30))) == 1;
+            }
+        } else {
+            got = SDL_WaitEvent(&event) == 1;
+        }
+        for (; got; got = SDL_PollEvent(&event) == 1) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            settle = 2;
+            if (event.type == SDL_QUIT) running = false;
+            if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window)) continue;
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            if (event.window.event == SDL_WINDOWEVENT_HIT_TEST && x11_hits &&
+                areas.last == SDL_HITTEST_DRAGGABLE) {
+                const Uint32 now = SDL_GetTicks();
+                const int dx = areas.last_point.x - last_drag_point.x;
+                const int dy = areas.last_point.y - last_drag_point.y;
+                const float reach = io.MouseDoubleClickMaxDist;
+                const bool twice = last_drag_press != 0 &&
+                                   float(now - last_drag_press) <= io.MouseDoubleClickTime * 1000.0f &&
+                                   float(dx * dx + dy * dy) <= reach * reach;
+                if (twice) {
+                    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
+                    else SDL_MaximizeWindow(window);
+                    last_drag_press = 0;
+                } else {
+                    last_drag_press = now;
+                    last_drag_point = areas.last_point;
+                }
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace ov::ui

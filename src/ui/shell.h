@@ -1,0 +1,45 @@
+#pragma once
+// The native window: SDL2 + OpenGL 3 + Dear ImGui, driven by input and by the
+// repaint deadlines the app asks for.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/result.h"
+#include "ui/color.h"
+#include "ui/frame.h"
+
+namespace ov::ui {
+
+struct WindowDesc {
+    std::string title = "Orvane";
+    std::string app_id = "suite-ov-launcher";  // the X11 window class
+    int width = 1440;
+    int height = 748;
+    int min_width = 760;
+    int min_height = 480;
+    bool decorated = false;  // the launcher draws its own title bar and edges
+    bool resizable = true;
+    std::optional<Image> icon;
+    // Screenshot mode: stay out of the user's way.
+    bool no_focus = false;    // shown without taking keyboard focus
+    bool keep_below = false;  // below other windows; SDL 2 cannot express it, so unused
+    Color clear_color = rgba(12, 12, 12, 180);  // unmultiplied
+};
+
+// Called once per frame between ImGui::NewFrame and ImGui::Render, inside a
+// borderless, transparent window covering the whole display ("##root").
+using FrameFn = std::function<void(Frame&)>;
+
+// One frame: ImGui::NewFrame, the root window around `update`, ImGui::Render.
+// The window shell and the headless test harness both run frames through it.
+void frame_body(Frame& frame, const FrameFn& update);
+
+// Opens the window and runs frames until it closes. `make_app` is called once,
+// after the ImGui context and the OpenGL context exist, and returns the
+// per-frame function. Returns an error when the window or its OpenGL surface
+// cannot be created.
+Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app);
+
+}  // namespace ov::ui

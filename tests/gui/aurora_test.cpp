@@ -1,0 +1,179 @@
+#include "aurora/aurora.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include "gui/harness.h"
+
+namespace ov {
+namespace {
+
+using ui::rgba;
+using ui::to_premultiplied;
+
+struct Mesh {
+    int vertices = 0, indices = 0;
+    std::vector<ImDrawVert> vtx;
+};
+
+template <class F>
+Mesh painted(test::Harness& h, F&& paint) {
+    Mesh m;
+    h.frame([&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int v0 = dl->VtxBuffer.Size, i0 = dl->IdxBuffer.Size;
+        paint(dl);
+        m.vertices = dl->VtxBuffer.Size - v0;
+        m.indices = dl->IdxBuffer.Size - i0;
+        m.vtx.assign(dl->VtxBuffer.Data + v0, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+    });
+    return m;
+}
+
+TEST(Radial, MeshOf145VerticesAnd216Triangles) {
+    test::Harness h;
+    const Color c = rgba(226, 71, 127, 140);
+    const Mesh m = painted(h, [&](ImDrawList* dl) { radial(dl, {300, 200}, 100, c); });
+    EXPECT_EQ(m.vertices, 145);
+    EXPECT_EQ(m.indices, 216 * 3);
+    EXPECT_EQ(m.vtx[0].col, c);
+    EXPECT_FLOAT_EQ(m.vtx[0].pos.x, 300);
+    // Segment 0 points along +x: inner at 0.45 R with 38 %, outer at R, transparent.
+    EXPECT_NEAR(m.vtx[1].pos.x, 345, 1e-3);
+    EXPECT_EQ(to_premultiplied(m.vtx[1].col), ui::rgba(47, 15, 27, 53));  // (124,39,70,140) * 0.38
+    EXPECT_NEAR(m.vtx[2].pos.x, 400, 1e-3);
+    EXPECT_EQ(ui::alpha(m.vtx[2].col), 0);
+}
+
+TEST(Radial, ZeroRadiusCollapsesToAPoint) {
+    test::Harness h;
+    const Mesh m = painted(h, [](ImDrawList* dl) { radial(dl, {50, 60}, 0, rgba(255, 0, 0, 200)); });
+    for (const ImDrawVert& v : m.vtx) {
+        EXPECT_FLOAT_EQ(v.pos.x, 50);
+        EXPECT_FLOAT_EQ(v.pos.y, 60);
+    }
+}
+
+TEST(Backdrop, GlowsFollowTheWindowAndTheVariant) {
+    const ui::Rect window{0, 0, 1200, 800};
+    const auto dark = backdrop_glows(window, true);
+    EXPECT_FLOAT_EQ(dark[0].centre.x, 240);
+    EXPECT_FLOAT_EQ(dark[0].centre.y, 240);
+    EXPECT_FLOAT_EQ(dark[0].radius, 744);
+    EXPECT_EQ(dark[0].color, rgba(226, 71, 127, 140));
+    EXPECT_EQ(dark[3].color, rgba(166, 118, 243, 120));
+
+    const auto light = backdrop_glows(window, false);
+    const int alphas[] = {77, 71, 55, 66};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ui::alpha(light[std::size_t(i)].color), alphas[i]) << i;
+
+    const auto offset = backdrop_glows({100, 50, 300, 1050}, true);  // taller than wide
+    EXPECT_FLOAT_EQ(offset[1].centre.x, 100 + 0.7f * 200);
+    EXPECT_FLOAT_EQ(offset[1].centre.y, 50 + 0.12f * 1000);
+    EXPECT_FLOAT_EQ(offset[1].radius, 0.6f * 1000);
+}
+
+TEST(Backdrop, BaseThenFourGlows) {
+    test::Harness h;
+    const Mesh m = painted(h, [](ImDrawList* dl) { paint_background(dl, {0, 0, 1200, 800}, false); });
+    ASSERT_EQ(m.vertices, 4 + 4 * 145);
+    EXPECT_EQ(m.vtx[0].col, rgba(236, 238, 246));
+    const int alphas[] = {77, 71, 55, 66};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ui::alpha(m.vtx[std::size_t(4 + 145 * i)].col), alphas[i]);
+}
+
+TEST(Glass, ColoursPerVariantAndHover) {
+    struct Case {
+        bool dark, hovered;
+        Color fill, border;  // premultiplied
+    };
+    const Case cases[] = {
+        {true, false, rgba(15, 15, 15, 15), rgba(36, 36, 36, 36)},
+        {true, true, rgba(24, 24, 24, 24), rgba(64, 64, 64, 64)},
+        {false, false, rgba(175, 175, 175, 175), rgba(0, 0, 0, 22)},
+        {false, true, rgba(215, 215, 215, 215), rgba(0, 0, 0, 40)},
+    };
+    for (const Case& c : cases) {
+        const SurfaceColors got = glass_colors(c.dark, c.hovered);
+        EXPECT_EQ(to_premultiplied(got.fill), c.fill);
+        ASSERT_TRUE(got.border);
+        EXPECT_EQ(to_premultiplied(*got.border), c.border);
+    }
+}
+
+TEST(Pill, RadiusIsHalfTheHeightUpTo255) {
+    EXPECT_FLOAT_EQ(pill_radius({0, 0, 100, 30}), 15);
+    EXPECT_FLOAT_EQ(pill_radius({0, 0, 100, 600}), 255);
+}
+
+TEST(Pill, Colours) {
+    const Color white = rgba(255, 255, 255);
+    // Primary, enabled.
+    EXPECT_EQ(pill_colors(true, true, false, true).fill, white);
+    EXPECT_EQ(to_premultiplied(pill_colors(true, true, true, true).fill), rgba(219, 219, 219, 219));
+    EXPECT_EQ(to_premultiplied(pill_colors(true, true, true, false).fill), rgba(15, 15, 17, 219));
+    EXPECT_EQ(pill_colors(true, true, false, true).caption, rgba(17, 17, 20));
+    EXPECT_EQ(pill_colors(true, true, false, false).caption, white);
+    EXPECT_FALSE(pill_colors(true, true, false, true).border);
+    // Glass pills.
+    EXPECT_EQ(pill_colors(false, true, true, true).fill, glass_colors(true, true).fill);
+    EXPECT_EQ(pill_colors(false, true, false, false).caption, rgba(20, 20, 24));
+    EXPECT_EQ(pill_colors(false, true, false, true).caption, white);
+    // Disabled: idle glass, faint caption, whatever the hover.
+    for (const bool dark : {false, true}) {
+        const SurfaceColors off = pill_colors(true, false, true, dark);
+        EXPECT_EQ(off.fill, glass_colors(dark, false).fill);
+        EXPECT_EQ(off.border, glass_colors(dark, false).border);
+        EXPECT_EQ(off.caption, pill_colors(false, false, true, dark).caption);
+    }
+    EXPECT_EQ(to_premultiplied(pill_colors(false, false, false, true).caption), rgba(120, 120, 120, 120));
+    EXPECT_EQ(pill_colors(false, false, false, false).caption, rgba(0, 0, 0, 110));
+}
+
+TEST(Pill, EmptyTextPaintsOnlyTheFace) {
+    test::Harness h;
+    const ui::Rect r{10, 10, 150, 42};
+    const Mesh face = painted(h, [&](ImDrawList* dl) { glass(dl, r, pill_radius(r), true, false); });
+    const Mesh pill_only = painted(h, [&](ImDrawList*) { pill(ImGui::GetID("p"), r, "", false, true, true); });
+    EXPECT_EQ(pill_only.vertices, face.vertices);
+    const Mesh labelled = painted(h, [&](ImDrawList*) { pill(ImGui::GetID("p"), r, "Open", false, true, true); });
+    EXPECT_GT(labelled.vertices, face.vertices);
+}
+
+TEST(Pill, DisabledPrimaryNeverClicksNorChangesTheCursor) {
+    test::Harness h;
+    bool enabled = false, clicked = false;
+    const auto draw = [&] { clicked |= pill(ImGui::GetID("u"), {100, 8, 250, 40}, "Update all", true, enabled, false).clicked; };
+    h.move({150, 20}, draw);
+    h.click({150, 20}, draw);
+    EXPECT_FALSE(clicked);
+    EXPECT_EQ(h.cursor(), ImGuiMouseCursor_Arrow);
+    enabled = true;
+    h.move({151, 20}, draw);
+    h.click({150, 20}, draw);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(h.cursor(), ImGuiMouseCursor_Hand);
+}
+
+TEST(Logo, TextureIsMadeOnceAndDrawnStretched) {
+    test::Harness h;
+    int images = 0;
+    const auto draw = [&] {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int v0 = dl->VtxBuffer.Size;
+        ov_logo(dl, {18, 12, 42, 36});
+        EXPECT_EQ(dl->VtxBuffer.Size - v0, 4);  // one textured rectangle
+        EXPECT_FLOAT_EQ(dl->VtxBuffer[v0].pos.x, 18);
+        EXPECT_FLOAT_EQ(dl->VtxBuffer[v0 + 2].pos.y, 36);
+        images = 0;
+        for (const ImDrawCmd& cmd : dl->CmdBuffer) images += cmd.TextureId != ImGui::GetIO().Fonts->TexID;
+    };
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(h.textures_created(), 1);
+    EXPECT_EQ(images, 1);
+}
+
+}  // namespace
+}  // namespace ov
