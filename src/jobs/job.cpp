@@ -64,9 +64,9 @@ void start_installer(Job& job) {
 bool hash_slice(Job& job) {
     auto& v = *job.verification;
     if (v.finished) return true;
-    std::string buffer(kHashSliceBytes, '\0');
-    v.file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    v.hash.update(std::string_view(buffer.data(), static_cast<size_t>(v.file.gcount())));
+    v.buffer.resize(kHashSliceBytes);
+    v.file.read(v.buffer.data(), static_cast<std::streamsize>(v.buffer.size()));
+    v.hash.update(std::string_view(v.buffer.data(), static_cast<size_t>(v.file.gcount())));
     if (v.file.eof()) {
         v.finished = true;
         return true;

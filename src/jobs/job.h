@@ -28,6 +28,7 @@ struct JobOutcome {
 struct Verification {
     std::ifstream file;
     platform::Sha256 hash;
+    std::string buffer;
     bool finished = false;
 };
 

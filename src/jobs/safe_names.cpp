@@ -38,7 +38,11 @@ std::string safe_component(std::string_view text) {
     for (unsigned char c : text) out += forbidden(c) ? '_' : static_cast<char>(c);
     while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
     if (out.empty()) return "_";
-    if (reserved_device_name(out)) out += '_';
+    // Windows reads the name before the first dot, so the mark goes there: "con.msi" -> "con_.msi".
+    if (reserved_device_name(out)) {
+        const size_t dot = std::min(out.find('.'), out.size());
+        out = out.substr(0, dot) + "_" + out.substr(dot);
+    }
     return out;
 }
 

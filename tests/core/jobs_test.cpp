@@ -1,0 +1,902 @@
+// The job pipeline end to end: real curl against a web server on 127.0.0.1, real bsdtar,
+// stand-in scripts for the tools Linux lacks, real files, and a clock the tests move.
+
+#include "jobs/job.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/actions.h"
+#include "app/job_queue.h"
+#include "app/launcher_app.h"
+#include "catalog/catalog.h"
+#include "platform/platform.h"
+#include "store/values.h"
+#include "support/http_server.h"
+#include "support/stand_in.h"
+#include "support/temp_dir.h"
+
+namespace ov {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::HttpServer;
+using test::ScopedEnv;
+using test::StandIns;
+using test::TempDir;
+
+constexpr auto kFrame = 50ms;
+constexpr float kFrameSeconds = 0.05f;
+constexpr std::uint64_t kMiB = 1024 * 1024;
+// Bound on the real time a test waits for child processes.
+constexpr auto kPatience = 30s;
+
+// Bytes that differ from position to position, so that a misplaced resume shows.
+std::string pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+    platform::Sha256 hash;
+    hash.update(bytes);
+    return hash.finish();
+}
+
+std::string read(const fs::path& file) {
+    auto text = platform::read_file(file);
+    return text ? std::move(text).value() : std::string("<missing>");
+}
+
+void write(const fs::path& file, std::string_view bytes) {
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(platform::write_file(file, bytes).ok()) << file;
+}
+
+std::uint64_t size_of(const fs::path& file) { return platform::file_size_of(file).value_or(0); }
+
+// A zip archive made by bsdtar from a small folder: readme.txt and bin/tern.
+std::string make_zip(const fs::path& work) {
+    const fs::path src = work / "zip-src";
+    write(src / "readme.txt", "hello from tern\n");
+    write(src / "bin" / "tern", "#!/bin/sh\n");
+    const fs::path zip = work / "made.zip";
+    auto child = platform::Child::start("bsdtar", {"-a", "-cf", zip.string(), "-C", src.string(), "readme.txt", "bin"});
+    EXPECT_TRUE(child.ok()) << child.error();
+    if (!child) return {};
+    auto status = child->wait();
+    EXPECT_TRUE(status.ok() && status->success);
+    return read(zip);
+}
+
+// A monotonic and a wall clock that move only when the test says so.
+struct FakeClock {
+    std::shared_ptr<platform::Instant> mono = std::make_shared<platform::Instant>(platform::Instant{} + 1h);
+    std::shared_ptr<std::int64_t> wall = std::make_shared<std::int64_t>(1'780'000'000);
+
+    platform::Clock clock() const {
+        return {[m = mono] { return *m; }, [w = wall] { return *w; }};
+    }
+    void advance(std::chrono::nanoseconds d) const { *mono += d; }
+};
+
+// ---- A single job: start and tick --------------------------------------------
+
+class JobRun : public ::testing::Test {
+protected:
+    Job make(std::string url, std::uint64_t total, std::string sha256 = {}, JobKind kind = JobKind::Install) {
+        return Job::make("tern", kind, "1.2.0", total, std::move(url), dir, std::move(sha256), now);
+    }
+
+    // Ticks the job a frame (50 ms of fake time) at a time until `until` holds. A running
+    // child lives in real time, so frames with one also wait a moment; the wait is bounded.
+    template <class Until>
+    bool run_until(Job& job, Until until) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!until(job)) {
+            if (!job.outcome.running() || std::chrono::steady_clock::now() > deadline) return false;
+            if (job.child) std::this_thread::sleep_for(2ms);
+            now += kFrame;
+            tick(job, kFrameSeconds, now);
+        }
+        return true;
+    }
+    bool run_to_stage(Job& job, JobStage stage) {
+        return run_until(job, [stage](const Job& j) { return j.stage == stage; });
+    }
+    bool finish(Job& job) {
+        return run_until(job, [](const Job& j) { return !j.outcome.running(); });
+    }
+    // Moves the fake clock and ticks once.
+    void tick_after(Job& job, std::chrono::milliseconds d) {
+        now += d;
+        tick(job, kFrameSeconds, now);
+    }
+
+    TempDir tmp;
+    HttpServer server;
+    fs::path downloads = tmp / "downloads";
+    fs::path dir = tmp / "apps" / "Tern";
+    platform::Instant now = platform::Instant{} + 1h;
+};
+
+TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(256 * 1024);
+    server.put("/dl/tern.bin", body);
+    server.hold_after(64 * 1024);
+    Job job = make(server.url("/dl/tern.bin"), 100 * 1024, sha256_hex(body));
+
+    start(job, downloads, now);
+    ASSERT_TRUE(job.outcome.running()) << job.outcome.message;
+    EXPECT_EQ(job.stage, JobStage::Downloading);
+    EXPECT_TRUE(job.child);
+    EXPECT_EQ(job.file, downloads / "tern-tern.bin");
+
+    // Part of the file has arrived: progress shows it against the expected size.
+    ASSERT_TRUE(run_until(job, [](const Job& j) { return j.done > 0; }));
+    EXPECT_EQ(job.stage, JobStage::Downloading);
+    EXPECT_LE(job.done, 64u * 1024);
+    EXPECT_EQ(job.total, 100u * 1024);
+    EXPECT_GT(progress(job), 0.0f);
+    EXPECT_LT(progress(job), 1.0f);
+
+    // The file grows past the expected size: the total follows, progress stays at most 1.
+    server.hold_after(192 * 1024);
+    ASSERT_TRUE(run_until(job, [](const Job& j) { return j.done >= 150 * 1024; }));
+    EXPECT_EQ(job.stage, JobStage::Downloading);
+    EXPECT_EQ(job.total, job.done);
+    EXPECT_EQ(progress(job), 1.0f);
+
+    server.release();
+    ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.message;
+    EXPECT_FALSE(job.child);
+    EXPECT_EQ(job.done, body.size());
+    EXPECT_EQ(job.total, body.size());
+    EXPECT_EQ(read(downloads / "tern-tern.bin"), body);
+}
+
+TEST_F(JobRun, CurlGetsExactlyItsArguments) {
+    // A stand-in curl that writes nothing and succeeds: the job still goes on, with a
+    // total of 1, and the archive tool then fails on the missing file.
+    StandIns tools(tmp.path());
+    tools.add("curl");
+    const std::string url = "https://downloads.example/v1/tern-1.2.0.zip?sig=abc";
+    Job job = make(url, 5 * kMiB);
+
+    start(job, downloads, now);
+    ASSERT_TRUE(job.outcome.running()) << job.outcome.message;
+    ASSERT_TRUE(finish(job));
+    const fs::path file = downloads / "tern-tern-1.2.0.zip";
+    EXPECT_EQ(tools.args_of("curl"),
+              (std::vector<std::string>{"-L", "-s", "-f", "-C", "-", "-o", file.string(), url}));
+    EXPECT_TRUE(fs::is_directory(downloads));
+    EXPECT_EQ(job.total, 1u);
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+    EXPECT_EQ(job.outcome.message, "installer exited (exit code: 1)");
+}
+
+TEST_F(JobRun, CompleteDownloadSkipsCurl) {
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(3000);
+    server.put("/dl/tern.bin", body);
+    // Exactly the expected size, or more.
+    for (const std::uint64_t total : {std::uint64_t{3000}, std::uint64_t{1000}}) {
+        SCOPED_TRACE(total);
+        write(downloads / "tern-tern.bin", body);
+        Job job = make(server.url("/dl/tern.bin"), total, sha256_hex(body));
+        start(job, downloads, now);
+        EXPECT_EQ(job.stage, JobStage::Verifying);
+        EXPECT_EQ(job.since, now);
+        EXPECT_FALSE(job.child);
+        EXPECT_EQ(job.done, body.size());
+        EXPECT_EQ(job.file, downloads / "tern-tern.bin");
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(JobRun, CompleteDownloadSmallerThanExpectedIsAskedFromItsEnd) {
+    // The catalog overstates the size: curl asks for the rest, the server has none, and
+    // curl takes the file as complete.
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(3000);
+    server.put("/dl/tern.bin", body);
+    write(downloads / "tern-tern.bin", body);
+    Job job = make(server.url("/dl/tern.bin"), kMiB, sha256_hex(body));
+
+    start(job, downloads, now);
+    ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.message;
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].range, "bytes=3000-");
+    EXPECT_EQ(job.total, body.size());
+    EXPECT_EQ(read(downloads / "tern-tern.bin"), body);
+}
+
+TEST_F(JobRun, ServerErrorFailsTheDownload) {
+    ASSERT_TRUE(server.ok());
+    for (int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        server.set_missing_status(status);
+        Job job = make(server.url("/dl/missing.zip"), kMiB, std::string(64, 'a'));
+        start(job, downloads, now);
+        ASSERT_TRUE(finish(job));
+        EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+        EXPECT_EQ(job.outcome.message, "download failed (exit code: 22)");
+        EXPECT_FALSE(job.child);
+        EXPECT_EQ(job.stage, JobStage::Downloading);
+    }
+}
+
+TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
+    StandIns tools(tmp.path());
+    tools.add("curl");
+    const std::string digest = std::string(64, 'a');
+    const struct {
+        std::string url;
+        std::string sha256;
+        std::string message_part;
+    } cases[] = {
+        {"http://127.0.0.1:9/tern.zip", "", "sha256"},
+        {"HTTP://downloads.example/tern.exe", "", "sha256"},
+        {"file:///etc/passwd", digest, "not an http or https address"},
+        {"ftp://downloads.example/tern.zip", digest, "not an http or https address"},
+        {"/usr/bin/true", digest, "not an http or https address"},
+        {"javascript:alert(1)", "", "not an http or https address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Job job = make(c.url, kMiB, c.sha256);
+        start(job, downloads, now);
+        EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+        EXPECT_NE(job.outcome.message.find(c.message_part), std::string::npos) << job.outcome.message;
+        EXPECT_FALSE(job.child);
+        EXPECT_FALSE(job.file);
+    }
+    EXPECT_FALSE(tools.args_of("curl"));
+    EXPECT_FALSE(fs::exists(downloads));
+}
+
+TEST_F(JobRun, MissingCurlFailsWithTheSystemsText) {
+    const fs::path empty = tmp / "empty-bin";
+    fs::create_directories(empty);
+    ScopedEnv path("PATH", empty.c_str());
+    Job job = make("https://downloads.example/tern.zip", kMiB);
+    start(job, downloads, now);
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+    EXPECT_EQ(job.outcome.message, "No such file or directory");
+    EXPECT_FALSE(job.child);
+}
+
+TEST_F(JobRun, ChecksumIsHashedAcrossFramesAndHoldsThePause) {
+    // Larger than two slices: three frames of hashing.
+    const std::string body = pattern(2 * kHashSliceBytes + 1);
+    write(downloads / "tern-tern.bin", body);
+    Job job = make("http://downloads.example/tern.bin", body.size(), sha256_hex(body));
+    start(job, downloads, now);
+    ASSERT_EQ(job.stage, JobStage::Verifying);
+    const auto began = now;
+
+    tick_after(job, 900ms);  // past the pause, but the hash needs more frames
+    EXPECT_EQ(job.stage, JobStage::Verifying);
+    tick_after(job, 0ms);
+    EXPECT_EQ(job.stage, JobStage::Verifying);
+    tick_after(job, 0ms);
+    EXPECT_EQ(job.stage, JobStage::Installing);
+    EXPECT_TRUE(job.outcome.running());
+    EXPECT_EQ(job.since, began + 900ms);
+
+    // A small file is hashed at once, and the pause still holds.
+    write(downloads / "tern-small.bin", "small");
+    Job small = make("http://downloads.example/small.bin", 1, sha256_hex("small"));
+    start(small, downloads, now);
+    tick_after(small, 750ms);
+    EXPECT_EQ(small.stage, JobStage::Verifying);
+    tick_after(small, 100ms);
+    EXPECT_EQ(small.stage, JobStage::Installing);
+    EXPECT_TRUE(fs::exists(downloads / "tern-small.bin"));
+}
+
+TEST_F(JobRun, ChecksumMismatchFailsAndDeletesTheFile) {
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(5000);
+    server.put("/dl/tern.exe", body);
+    const fs::path file = downloads / "tern-tern.exe";
+    Job job = make(server.url("/dl/tern.exe"), kMiB, sha256_hex("something else"));
+
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+    EXPECT_NE(job.outcome.message.find("sha256"), std::string::npos) << job.outcome.message;
+    EXPECT_NE(job.outcome.message.find("deleted"), std::string::npos) << job.outcome.message;
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(dir));  // nothing was installed
+
+    // The next try downloads the file again from its start.
+    Job again = make(server.url("/dl/tern.exe"), kMiB, sha256_hex(body));
+    start(again, downloads, now);
+    ASSERT_TRUE(run_to_stage(again, JobStage::Verifying)) << again.outcome.message;
+    EXPECT_EQ(server.requests().back().range, "");
+    EXPECT_EQ(read(file), body);
+}
+
+TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
+    StandIns tools(tmp.path());
+    const struct {
+        std::string url_name;
+        int exit_code;
+        std::string failure;
+    } cases[] = {
+        {"tern-1.2.0.msi", 0, ""},
+        {"Tern-1.2.0.MSI", 0, ""},
+        {"tern-1.2.0.msi", 2, "installer exited (exit code: 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url_name + " " + std::to_string(c.exit_code));
+        tools.add("msiexec", c.exit_code);
+        tools.forget("msiexec");
+        const fs::path file = downloads / ("tern-" + c.url_name);
+        write(file, "msi package");
+        Job job = make("https://downloads.example/" + c.url_name, 1);
+        start(job, downloads, now);
+        ASSERT_EQ(job.stage, JobStage::Verifying);
+        ASSERT_TRUE(finish(job));
+        EXPECT_EQ(tools.args_of("msiexec"), (std::vector<std::string>{"/i", file.string(), "/passive",
+                                                                      "INSTALLFOLDER=" + dir.string()}));
+        EXPECT_TRUE(fs::is_directory(dir));
+        if (c.failure.empty()) {
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.message;
+        } else {
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+            EXPECT_EQ(job.outcome.message, c.failure);
+        }
+    }
+}
+
+TEST_F(JobRun, MissingMsiexecFailsWithTheSystemsText) {
+    const fs::path empty = tmp / "empty-bin";
+    fs::create_directories(empty);
+    ScopedEnv path("PATH", empty.c_str());
+    write(downloads / "tern-tern.msi", "msi package");
+    Job job = make("https://downloads.example/tern.msi", 1);
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+    EXPECT_EQ(job.outcome.message, "No such file or directory");
+}
+
+TEST_F(JobRun, DownloadedProgramIsMadeExecutableAndRun) {
+    const fs::path marker = tmp / "ran";
+    for (int exit_code : {0, 3}) {
+        SCOPED_TRACE(exit_code);
+        fs::remove(marker);
+        const fs::path file = downloads / "tern-setup.exe";
+        write(file, "#!/bin/sh\nprintf '%s' \"$#\" > '" + marker.string() + "'\nexit " +
+                        std::to_string(exit_code) + "\n");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        Job job = make("https://downloads.example/setup.exe", 1);
+        start(job, downloads, now);
+        ASSERT_TRUE(finish(job));
+        EXPECT_EQ(read(marker), "0");  // run with no arguments
+        EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
+        if (exit_code == 0) {
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.message;
+        } else {
+            EXPECT_EQ(job.outcome.message, "installer exited (exit code: 3)");
+        }
+    }
+}
+
+TEST_F(JobRun, OtherFilesAreKeptAndNothingRuns) {
+    for (const char* name : {"tern.bin", "tern", "tern.exe.txt"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = downloads / ("tern-" + std::string(name));
+        write(file, "#!/bin/sh\nexit 9\n");
+        Job job = make("https://downloads.example/" + std::string(name), 1);
+        start(job, downloads, now);
+        ASSERT_EQ(job.stage, JobStage::Verifying);
+        tick_after(job, 850ms);
+        ASSERT_EQ(job.stage, JobStage::Installing);
+        EXPECT_FALSE(job.child);
+        tick_after(job, 1550ms);
+        EXPECT_TRUE(job.outcome.running());
+        tick_after(job, 100ms);
+        EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded);
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
+    }
+}
+
+TEST_F(JobRun, UninstallJobRemovesForOneSecond) {
+    Job job = make("", 0, {}, JobKind::Uninstall);
+    start(job, downloads, now);
+    EXPECT_EQ(job.stage, JobStage::Removing);
+    EXPECT_FALSE(job.child);
+    tick_after(job, 950ms);
+    EXPECT_TRUE(job.outcome.running());
+    tick_after(job, 100ms);
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded);
+}
+
+// ---- The queue on the application object ---------------------------------------
+
+std::string release_toml(std::string_view version, std::string_view url = {}, std::string_view sha256 = {},
+                         double size_mb = 1) {
+    std::string r = "{ version = '" + std::string(version) + "', size_mb = " + std::to_string(size_mb);
+    if (!url.empty()) r += ", download_url = '" + std::string(url) + "'";
+    if (!sha256.empty()) r += ", sha256 = '" + std::string(sha256) + "'";
+    return r + " }";
+}
+
+std::string app_toml(std::string_view id, std::string_view name, const std::vector<std::string>& releases) {
+    std::string text = "[[apps]]\nid = '" + std::string(id) + "'\nname = '" + std::string(name) + "'\nreleases = [";
+    for (std::size_t i = 0; i < releases.size(); ++i) text += (i ? ", " : "") + releases[i];
+    return text + "]\n";
+}
+
+class JobQueue : public ::testing::Test {
+protected:
+    JobQueue() {
+        app.apps.clear();
+        app.installed = {};
+        app.settings.install_root = root.string();
+        app.spanish = false;
+        app.settings_dirty = false;
+        app.installed_dirty = false;
+    }
+
+    void use_catalog(const std::string& toml) {
+        auto parsed = parse_catalog(toml);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        app.apps = std::move(parsed->apps);
+    }
+    void act(Action action) {
+        app.actions.push_back(std::move(action));
+        apply_actions(app);
+    }
+    // One frame: the clock moves on by `dt`, then the queue runs.
+    void frame(std::chrono::milliseconds dt = kFrame) {
+        clock.advance(dt);
+        run_job_queue(app, std::chrono::duration<float>(dt).count());
+    }
+    // Frames until `until` holds; a running child lives in real time, so those frames
+    // also wait a moment. Bounded.
+    template <class Until>
+    bool frames_until(Until until) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!until()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (!app.jobs.empty() && app.jobs.front().child) std::this_thread::sleep_for(2ms);
+            frame();
+        }
+        return true;
+    }
+    bool run_idle() {
+        return frames_until([this] { return app.jobs.empty(); });
+    }
+    std::string last_toast() const { return app.toasts.empty() ? "<none>" : app.toasts.back().text; }
+
+    TempDir tmp;
+    ScopedEnv roaming{"APPDATA", (tmp / "roaming").c_str()};
+    ScopedEnv local{"LOCALAPPDATA", (tmp / "local").c_str()};
+    HttpServer server;
+    FakeClock clock;
+    // Deep enough that "../.." from it still lies in the temporary folder.
+    fs::path root = tmp / "home" / "user" / "apps";
+    LauncherApp app = LauncherApp::make(std::nullopt, std::nullopt, clock.clock());
+};
+
+TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
+    ASSERT_TRUE(server.ok());
+    const std::string zip = make_zip(tmp.path());
+    server.put("/dl/tern-1.2.0.zip", zip);
+    use_catalog(app_toml("tern", "Orvane Tern",
+                         {release_toml("1.2.0", server.url("/dl/tern-1.2.0.zip"), sha256_hex(zip))}));
+
+    act(action::Install{"tern", std::nullopt});
+    ASSERT_EQ(app.jobs.size(), 1u);
+    EXPECT_EQ(app.jobs[0].kind, JobKind::Install);
+    ASSERT_TRUE(run_idle());
+
+    const fs::path folder = root / "Orvane Tern";
+    EXPECT_EQ(read(folder / "readme.txt"), "hello from tern\n");
+    EXPECT_TRUE(fs::exists(folder / "bin" / "tern"));
+    EXPECT_EQ(read(app.paths.downloads() / "tern-tern-1.2.0.zip"), zip);
+    const InstalledApp* record = app.installed_app("tern");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, (InstalledApp{"1.2.0", *clock.wall, folder.string(), "zip", "", false}));
+    EXPECT_TRUE(app.installed_dirty);
+    EXPECT_EQ(last_toast(), "installed: Orvane Tern 1.2.0");
+
+    write(root / "Orvane Finch" / "keep.txt", "another app");
+    app.installed_dirty = false;
+    act(action::Uninstall{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(root / "Orvane Finch" / "keep.txt"));
+    EXPECT_FALSE(app.installed_app("tern"));
+    EXPECT_TRUE(app.installed_dirty);
+    EXPECT_TRUE(app.settings_dirty);
+    EXPECT_EQ(last_toast(), "Orvane Tern was uninstalled");
+}
+
+TEST_F(JobQueue, UninstallDeletesNoFolderOutsideTheInstallRoots) {
+    use_catalog(app_toml("tern", "Orvane Tern", {release_toml("1.2.0")}));
+    const struct {
+        fs::path folder;
+        std::string recorded;
+    } cases[] = {
+        {tmp / "elsewhere" / "Tern", (tmp / "elsewhere" / "Tern").string()},
+        {root, root.string()},
+        {root, (root / ".").string()},
+        {tmp / "home" / "user" / "documents", (root / ".." / "documents").string()},
+        {tmp / "home" / "user" / "apps2" / "Tern", (tmp / "home" / "user" / "apps2" / "Tern").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        write(c.folder / "precious.txt", "keep me");
+        app.installed.apps["tern"] = InstalledApp{"1.2.0", 1, c.recorded, "zip", "", false};
+        act(action::Uninstall{"tern"});
+        ASSERT_TRUE(run_idle());
+        EXPECT_TRUE(fs::exists(c.folder / "precious.txt"));
+        EXPECT_FALSE(app.installed_app("tern"));
+        EXPECT_EQ(last_toast(), "Orvane Tern was uninstalled");
+    }
+
+    // Inside the default root (the settings name another) it may delete.
+    const fs::path default_root = tmp / "local" / "Programs";
+    write(default_root / "Orvane Tern" / "x.txt", "x");
+    app.installed.apps["tern"] = InstalledApp{"1.2.0", 1, (default_root / "Orvane Tern").string(), "zip", "", false};
+    act(action::Uninstall{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_FALSE(fs::exists(default_root / "Orvane Tern"));
+    EXPECT_TRUE(fs::exists(default_root));
+}
+
+TEST_F(JobQueue, MsiIsInstalledAndUninstalledByWindowsInstaller) {
+    ASSERT_TRUE(server.ok());
+    StandIns tools(tmp.path());
+    tools.add("msiexec");
+    const std::string package = "pretend msi";
+    server.put("/dl/heron-1.0.0.msi", package);
+    use_catalog(app_toml("heron", "Orvane Heron",
+                         {release_toml("1.0.0", server.url("/dl/heron-1.0.0.msi?x=1"), sha256_hex(package))}));
+
+    act(action::Install{"heron", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    const fs::path file = app.paths.downloads() / "heron-heron-1.0.0.msi";
+    const fs::path folder = root / "Orvane Heron";
+    EXPECT_EQ(tools.args_of("msiexec"),
+              (std::vector<std::string>{"/i", file.string(), "/passive", "INSTALLFOLDER=" + folder.string()}));
+    const InstalledApp* record = app.installed_app("heron");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, (InstalledApp{"1.0.0", *clock.wall, folder.string(), "msi", file.string(), false}));
+    EXPECT_EQ(last_toast(), "installed: Orvane Heron 1.0.0");
+
+    // Uninstalling hands the package to Windows Installer and does not wait for it.
+    tools.forget("msiexec");
+    act(action::Uninstall{"heron"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_FALSE(app.installed_app("heron"));
+    EXPECT_EQ(last_toast(), "Orvane Heron was uninstalled");
+    EXPECT_EQ(tools.wait_for_args_of("msiexec"), (std::vector<std::string>{"/x", file.string(), "/passive"}));
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(JobQueue, CancelledDownloadIsResumedByTheNextInstall) {
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(256 * 1024);
+    server.put("/dl/kit.bin", body);
+    server.hold_after(64 * 1024);
+    use_catalog(app_toml("kit", "Orvane Kit", {release_toml("3.0", server.url("/dl/kit.bin"), sha256_hex(body))}));
+    const fs::path file = app.paths.downloads() / "kit-kit.bin";
+
+    act(action::Install{"kit", std::nullopt});
+    ASSERT_TRUE(frames_until([&] { return !app.jobs.empty() && app.jobs[0].done > 0; }));
+    act(action::Cancel{"kit"});
+    EXPECT_TRUE(app.jobs.empty());
+    EXPECT_EQ(last_toast(), "Install cancelled. The download is kept for the next try.");
+    server.release();
+    const std::uint64_t partial = size_of(file);
+    ASSERT_GT(partial, 0u);
+    ASSERT_LT(partial, body.size());
+
+    act(action::Install{"kit", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "installed: Orvane Kit 3.0");
+    EXPECT_EQ(read(file), body);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].range, "");
+    EXPECT_EQ(seen[1].range, "bytes=" + std::to_string(partial) + "-");
+    // Any other file is recorded as a program, and nothing was run.
+    const InstalledApp* record = app.installed_app("kit");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->kind, "exe");
+    EXPECT_EQ(record->package, "");
+    EXPECT_EQ(record->path, (root / "Orvane Kit").string());
+}
+
+TEST_F(JobQueue, SimulatedJobCountsPausesAndRecordsADemo) {
+    use_catalog(app_toml("egret", "Orvane Egret", {release_toml("0.9.0", {}, {}, 36)}));
+    act(action::Install{"egret", std::nullopt});
+    ASSERT_EQ(app.jobs.size(), 1u);
+    const Job& job = app.jobs[0];
+    EXPECT_EQ(job.stage, JobStage::Waiting);
+    EXPECT_EQ(job.total, 36 * kMiB);
+    EXPECT_EQ(app.stage_text(job.kind, job.stage, job.done, job.total), "Waiting for other installs…");
+
+    // 18 MiB a second; a long frame counts as half a second.
+    run_job_queue(app, 2.0f);
+    EXPECT_EQ(job.stage, JobStage::Downloading);
+    EXPECT_EQ(job.done, 9 * kMiB);
+    EXPECT_EQ(app.stage_text(job.kind, job.stage, job.done, job.total),
+              "Downloading " + format_bytes(9 * kMiB) + " of " + format_bytes(36 * kMiB));
+    EXPECT_EQ(app.stage_text(job.kind, job.stage, 0, 0), "Downloading…");
+    frame(500ms);
+    EXPECT_EQ(job.done, 18 * kMiB);
+    frame(500ms);
+    frame(500ms);
+    EXPECT_EQ(job.done, 36 * kMiB);
+    EXPECT_EQ(job.stage, JobStage::Verifying);
+    EXPECT_EQ(app.stage_text(job.kind, job.stage, job.done, job.total), "Verifying checksum…");
+
+    frame(750ms);
+    EXPECT_EQ(job.stage, JobStage::Verifying);
+    frame(100ms);
+    EXPECT_EQ(job.stage, JobStage::Installing);
+    EXPECT_EQ(app.stage_text(job.kind, job.stage, job.done, job.total), "Installing…");
+    EXPECT_EQ(app.stage_text(JobKind::Update, job.stage, job.done, job.total), "Updating…");
+
+    frame(1550ms);
+    ASSERT_EQ(app.jobs.size(), 1u);
+    EXPECT_FALSE(app.installed_app("egret"));
+    *clock.wall += 7;
+    frame(100ms);
+    EXPECT_TRUE(app.jobs.empty());
+    const InstalledApp* record = app.installed_app("egret");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(*record, (InstalledApp{"0.9.0", *clock.wall, "", "simulated", "", true}));
+    EXPECT_TRUE(app.installed_dirty);
+    EXPECT_EQ(last_toast(), "installed: Orvane Egret 0.9.0");
+}
+
+TEST_F(JobQueue, OnlyTheFirstJobRuns) {
+    use_catalog(app_toml("egret", "Orvane Egret", {release_toml("1.0")}) +
+                app_toml("plover", "Orvane Plover", {release_toml("2.0")}));
+    act(action::Install{"egret", std::nullopt});
+    act(action::Install{"plover", std::nullopt});
+    act(action::Install{"egret", std::nullopt});  // one job per app
+    ASSERT_EQ(app.jobs.size(), 2u);
+
+    frame();
+    EXPECT_EQ(app.jobs[0].stage, JobStage::Downloading);
+    EXPECT_EQ(app.jobs[1].stage, JobStage::Waiting);
+    ASSERT_TRUE(frames_until([&] { return app.jobs.size() == 1; }));
+    EXPECT_TRUE(app.installed_app("egret"));
+    EXPECT_EQ(app.jobs[0].app_id, "plover");
+    EXPECT_EQ(app.jobs[0].stage, JobStage::Waiting);
+    frame();
+    EXPECT_EQ(app.jobs[0].stage, JobStage::Downloading);
+    ASSERT_TRUE(run_idle());
+    EXPECT_TRUE(app.installed_app("plover"));
+}
+
+TEST_F(JobQueue, CancelToastsAndWaitingJobs) {
+    use_catalog(app_toml("egret", "Orvane Egret", {release_toml("1.0")}) +
+                app_toml("plover", "Orvane Plover", {release_toml("2.0")}));
+    const std::string install_text = "Install cancelled. The download is kept for the next try.";
+    const struct {
+        JobKind kind;
+        std::string toast;
+    } cases[] = {
+        {JobKind::Install, install_text},
+        {JobKind::Reinstall, install_text},
+        {JobKind::Uninstall, install_text},
+        {JobKind::Update, "Update cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        // A waiting job goes without ever having started; the first one runs on.
+        app.queue("egret", JobKind::Install, std::nullopt);
+        app.queue("plover", c.kind, std::nullopt);
+        frame();
+        act(action::Cancel{"plover"});
+        EXPECT_EQ(last_toast(), c.toast);
+        ASSERT_EQ(app.jobs.size(), 1u);
+        EXPECT_EQ(app.jobs[0].app_id, "egret");
+        EXPECT_EQ(app.jobs[0].stage, JobStage::Downloading);
+        act(action::Cancel{"egret"});
+        EXPECT_EQ(last_toast(), install_text);
+        EXPECT_TRUE(app.jobs.empty());
+
+        // A running one goes too, and the one behind it starts in the next frame.
+        app.queue("plover", c.kind, std::nullopt);
+        app.queue("egret", JobKind::Install, std::nullopt);
+        frame();
+        EXPECT_NE(app.jobs[0].stage, JobStage::Waiting);
+        act(action::Cancel{"plover"});
+        EXPECT_EQ(last_toast(), c.toast);
+        ASSERT_EQ(app.jobs.size(), 1u);
+        EXPECT_EQ(app.jobs[0].stage, JobStage::Waiting);
+        frame();
+        EXPECT_EQ(app.jobs[0].stage, JobStage::Downloading);
+
+        const std::size_t toasts = app.toasts.size();
+        act(action::Cancel{"nobody"});
+        EXPECT_EQ(app.jobs.size(), 1u);
+        EXPECT_EQ(app.toasts.size(), toasts);
+        act(action::Cancel{"egret"});
+    }
+    EXPECT_TRUE(app.installed.apps.empty());
+}
+
+TEST_F(JobQueue, CompletionToasts) {
+    ASSERT_TRUE(server.ok());
+    use_catalog(app_toml("egret", "Orvane Egret", {release_toml("1.1"), release_toml("1.0")}) +
+                app_toml("lost", "Orvane Lost",
+                         {release_toml("4.0", server.url("/dl/lost.zip"), std::string(64, 'a'))}));
+    const struct {
+        std::string id;
+        JobKind kind;
+        bool in_catalog;
+        std::string toast;
+    } cases[] = {
+        {"egret", JobKind::Install, true, "installed: Orvane Egret 1.1"},
+        {"egret", JobKind::Reinstall, true, "installed: Orvane Egret 1.1"},
+        {"egret", JobKind::Update, true, "Orvane Egret updated to 1.1"},
+        {"egret", JobKind::Uninstall, true, "Orvane Egret was uninstalled"},
+        {"egret", JobKind::Update, false, "egret updated to 1.1"},
+        {"egret", JobKind::Uninstall, false, "egret was uninstalled"},
+        {"lost", JobKind::Install, true, "Install failed: download failed (exit code: 22)"},
+        {"lost", JobKind::Uninstall, true, "Orvane Lost was uninstalled"},
+    };
+    const auto catalog = app.apps;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toast);
+        app.apps = catalog;
+        app.queue(c.id, c.kind, std::nullopt);
+        ASSERT_EQ(app.jobs.size(), 1u);
+        if (!c.in_catalog) app.apps.clear();  // gone before the job ends
+        ASSERT_TRUE(run_idle());
+        EXPECT_EQ(last_toast(), c.toast);
+    }
+}
+
+TEST_F(JobQueue, FailedUpdateKeepsTheOldRecord) {
+    ASSERT_TRUE(server.ok());
+    server.set_missing_status(500);
+    use_catalog(app_toml("tern", "Orvane Tern",
+                         {release_toml("2.0.0", server.url("/dl/tern-2.0.0.zip"), std::string(64, 'b')),
+                          release_toml("1.0.0")}));
+    const InstalledApp old{"1.0.0", 5, (root / "Orvane Tern").string(), "zip", "", false};
+    app.installed.apps["tern"] = old;
+    ASSERT_TRUE(app.has_update(app.apps[0]));
+
+    act(action::Update{"tern"});
+    ASSERT_EQ(app.jobs.size(), 1u);
+    EXPECT_EQ(app.jobs[0].dir, root / "Orvane Tern");
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "Install failed: download failed (exit code: 22)");
+    EXPECT_EQ(app.installed.apps.at("tern"), old);
+    EXPECT_FALSE(app.installed_dirty);
+    EXPECT_TRUE(app.has_update(app.apps[0]));
+}
+
+TEST_F(JobQueue, ChecksumMismatchToastAndNoRecord) {
+    ASSERT_TRUE(server.ok());
+    server.put("/dl/tern.zip", "not what the catalog promised");
+    use_catalog(app_toml("tern", "Orvane Tern",
+                         {release_toml("1.0.0", server.url("/dl/tern.zip"), sha256_hex("the real archive"))}));
+    act(action::Install{"tern", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast().rfind("Install failed: ", 0), 0u) << last_toast();
+    EXPECT_NE(last_toast().find("sha256"), std::string::npos) << last_toast();
+    EXPECT_FALSE(app.installed_app("tern"));
+    EXPECT_FALSE(fs::exists(app.paths.downloads() / "tern-tern.zip"));
+    EXPECT_FALSE(fs::exists(root / "Orvane Tern"));
+}
+
+// Every regular file below `top`, as paths.
+std::vector<fs::path> files_below(const fs::path& top) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(top))
+        if (e.is_regular_file()) files.push_back(e.path());
+    return files;
+}
+
+bool below(const fs::path& path, const fs::path& folder) {
+    const fs::path rel = path.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+TEST_F(JobQueue, HostileCatalogNamesStayInsideTheirFolders) {
+    ASSERT_TRUE(server.ok());
+    const std::string zip = make_zip(tmp.path());
+    server.put("/dl/t.zip", zip);
+    const struct {
+        std::string id;
+        std::string name;
+    } cases[] = {
+        {"tern", "../../x"},
+        {"tern", "..\\..\\x"},
+        {"../../evil", "Tern"},
+        {"a/b\\c", ".."},
+        {"..", "/abs/olute"},
+        {"con", "nul"},
+    };
+    write(root / "Keep" / "keep.txt", "another app");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id + " / " + c.name);
+        use_catalog(app_toml(c.id, c.name, {release_toml("1.0", server.url("/dl/t.zip"), sha256_hex(zip))}));
+        act(action::Install{c.id, std::nullopt});
+        ASSERT_TRUE(run_idle());
+        ASSERT_EQ(last_toast(), "installed: " + c.name + " 1.0");
+        const InstalledApp* record = app.installed_app(c.id);
+        ASSERT_TRUE(record);
+        const fs::path folder = record->path;
+        EXPECT_EQ(folder.parent_path(), root);
+        EXPECT_EQ(read(folder / "readme.txt"), "hello from tern\n");
+
+        // Files went only to the app's folder, the downloads folder and what the test made.
+        for (const fs::path& f : files_below(tmp.path())) {
+            const bool expected = below(f, folder) || f.parent_path() == app.paths.downloads() ||
+                                  below(f, tmp / "zip-src") || f == tmp / "made.zip" ||
+                                  f == root / "Keep" / "keep.txt" || below(f, tmp / "roaming");
+            EXPECT_TRUE(expected) << f;
+        }
+
+        act(action::Uninstall{c.id});
+        ASSERT_TRUE(run_idle());
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_TRUE(fs::exists(root / "Keep" / "keep.txt"));
+        fs::remove_all(app.paths.downloads());
+    }
+}
+
+TEST_F(JobQueue, UninstallUnpinsAndReleasesTheHeldVersionButKeepsItHidden) {
+    use_catalog(app_toml("egret", "Orvane Egret", {release_toml("1.0")}) +
+                app_toml("plover", "Orvane Plover", {release_toml("2.0")}));
+    for (bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded);
+        Settings& s = app.settings;
+        s.pinned = {"egret", "plover", "egret"};
+        s.versions = {{"egret", "0.9"}, {"plover", "1.0"}};
+        s.hidden = {"egret"};
+        s.launch_flags = {{"egret", "--fast"}};
+        s.launches = {{"egret", 3}};
+        s.notified = {{"egret", "1.0"}};
+        app.installed.apps.clear();
+        if (recorded) app.installed.apps["egret"] = InstalledApp{"0.9", 1, "", "demo", "", true};
+        app.installed.apps["plover"] = InstalledApp{"1.0", 1, "", "demo", "", true};
+        app.settings_dirty = false;
+        app.installed_dirty = false;
+
+        act(action::Uninstall{"egret"});
+        ASSERT_TRUE(run_idle());
+        EXPECT_EQ(s.pinned, (std::vector<std::string>{"plover"}));
+        EXPECT_EQ(s.versions, (std::map<std::string, std::string>{{"plover", "1.0"}}));
+        EXPECT_EQ(s.hidden, (std::vector<std::string>{"egret"}));
+        EXPECT_EQ(s.launch_flags.size(), 1u);
+        EXPECT_EQ(s.launches.size(), 1u);
+        EXPECT_EQ(s.notified.size(), 1u);
+        EXPECT_FALSE(app.installed_app("egret"));
+        EXPECT_TRUE(app.installed_app("plover"));
+        EXPECT_TRUE(app.settings_dirty);
+        EXPECT_TRUE(app.installed_dirty);
+        EXPECT_EQ(last_toast(), "Orvane Egret was uninstalled");
+    }
+}
+
+}  // namespace
+}  // namespace ov

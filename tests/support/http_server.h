@@ -1,0 +1,125 @@
+#pragma once
+// A web server on 127.0.0.1 for tests, on a free port, in a background thread.
+// It serves byte strings by path (byte ranges included), answers other paths with a
+// chosen status, records what it was asked, and can hold a download part-way.
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace ov::test {
+
+struct SeenRequest {
+    std::string path;
+    std::string range;  // the Range header, empty when there was none
+};
+
+class HttpServer {
+public:
+    HttpServer() {
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+        // The socket listens from here on; requests wait in its backlog until the thread accepts them.
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() does nothing before the loop runs, so wait for it (briefly) to begin.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (port_ > 0 && !server_.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~HttpServer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        gate_.notify_all();
+        server_.stop();
+        thread_.join();
+    }
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    bool ok() const { return port_ > 0; }
+    std::string url(std::string_view path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    }
+
+    void put(const std::string& path, std::string body) {
+        std::lock_guard lock(mutex_);
+        files_[path] = std::move(body);
+    }
+    // Any path without a file gets this status (404 at first).
+    void set_missing_status(int status) {
+        std::lock_guard lock(mutex_);
+        missing_status_ = status;
+    }
+    // Downloads stop after `bytes` bytes of their file until release(); a later call moves the mark.
+    void hold_after(std::size_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            hold_at_ = bytes;
+        }
+        gate_.notify_all();
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            hold_at_.reset();
+        }
+        gate_.notify_all();
+    }
+    std::vector<SeenRequest> requests() const {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    static constexpr std::size_t kSlice = 16 * 1024;
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        seen_.push_back({req.path, req.get_header_value("Range")});
+        const auto it = files_.find(req.path);
+        if (it == files_.end()) {
+            res.status = missing_status_;
+            res.set_content("no such file", "text/plain");
+            return;
+        }
+        // The provider is given offsets within the requested range; the server writes the
+        // 206 status and Content-Range itself.
+        const std::string body = it->second;
+        res.set_content_provider(
+            body.size(), "application/octet-stream",
+            [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                std::unique_lock lock(mutex_);
+                gate_.wait(lock, [&] { return stopping_ || !hold_at_ || offset < *hold_at_; });
+                if (stopping_) return false;
+                std::size_t n = std::min(length, kSlice);
+                if (hold_at_) n = std::min(n, *hold_at_ - offset);
+                lock.unlock();
+                return sink.write(body.data() + offset, n);
+            });
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+    mutable std::mutex mutex_;
+    std::condition_variable gate_;
+    std::map<std::string, std::string> files_;
+    std::vector<SeenRequest> seen_;
+    std::optional<std::size_t> hold_at_;
+    int missing_status_ = 404;
+    bool stopping_ = false;
+};
+
+}  // namespace ov::test
