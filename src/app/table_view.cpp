@@ -1,8 +1,256 @@
 #include "app/table_view.h"
 
-namespace ov {
+#include <imgui.h>
 
-// Not drawn yet.
-void draw_table(LauncherApp&, const ui::Rect&) {}
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/buttons.h"
+#include "app/launcher_app.h"
+#include "app/list_model.h"
+#include "app/view_common.h"
+#include "i18n/dates.h"
+#include "theme/app_icon.h"
+#include "theme/fonts.h"
+#include "store/values.h"
+#include "theme/primitives.h"
+
+namespace ov {
+namespace {
+
+constexpr float kTopGap = 12;
+constexpr float kSideGap = 20;
+constexpr float kHeaderHeight = 34;
+constexpr float kRowStep = 56;  // rows are 57 high and share their 1-point border
+constexpr float kRowHeight = 57;
+constexpr float kScrollbar = 12;  // in the right margin, beside the rows
+constexpr float kScrollbarGap = 4;
+
+// Column starts as fractions of the table's width.
+constexpr float kStatusAt = 0.38f;
+constexpr float kReleasedAt = 0.60f;
+constexpr float kAuthorAt = 0.74f;
+constexpr float kActionsAt = 0.88f;
+
+struct Column {
+    std::string_view label;
+    SortKey key;
+    float from, to;
+};
+
+constexpr std::array<Column, 4> kColumns{{
+    {"App", SortKey::NameAz, 0, kStatusAt},
+    {"Status", SortKey::Status, kStatusAt, kReleasedAt},
+    {"Released", SortKey::Released, kReleasedAt, kAuthorAt},
+    {"Author", SortKey::Author, kAuthorAt, kActionsAt},
+}};
+
+void hover_text(const ui::Response& r, std::string_view text) {
+    if (r.hovered) ImGui::SetTooltip("%.*s", int(text.size()), text.data());
+}
+
+bool column_active(const Settings& s, SortKey key) {
+    return s.sort == key || (key == SortKey::NameAz && s.sort == SortKey::NameZa);
+}
+
+void click_column(Settings& s, SortKey key) {
+    if (key == SortKey::NameAz) {
+        s.sort = s.sort == SortKey::NameAz ? SortKey::NameZa : SortKey::NameAz;
+    } else if (s.sort == key) {
+        s.sort_descending = !s.sort_descending;
+    } else {
+        s.sort = key;
+        s.sort_descending = false;
+    }
+}
+
+void draw_header(LauncherApp& app, const ui::Rect& header) {
+    const Palette& p = app.palette;
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->AddRectFilled(ui::min(header), ui::max(header), p.bg_faint);
+    painter->AddRect(ui::min(header), ui::max(header), p.line);
+
+    const float w = ui::width(header);
+    const float mid = (header.top + header.bottom) / 2;
+    for (const Column& column : kColumns) {
+        const ui::Rect cell{header.left + column.from * w, header.top, header.left + column.to * w, header.bottom};
+        const ui::Response r = ui::interact(ImGui::GetID(column.label.data(), column.label.data() + column.label.size()), cell);
+        const bool active = column_active(app.settings, column.key);
+        hover_text(r, app.t(active ? "Click to reverse the order" : "Click to sort by this column"));
+
+        std::string label(app.t(column.label));
+        if (active) {
+            const bool down = column.key == SortKey::NameAz ? app.settings.sort == SortKey::NameZa
+                                                            : app.settings.sort_descending;
+            label += down ? " \u2193" : " \u2191";
+        }
+        draw_caps(painter, cell.left + 14, mid, Anchor::left_center(), label, 10, active ? p.text : p.text_dim, 1.6f);
+
+        if (r.clicked) {
+            click_column(app.settings, column.key);
+            app.settings_dirty = true;
+        }
+    }
+}
+
+std::string status_text(const LauncherApp& app, const AppEntry& entry, AppStatus status) {
+    const Release* latest = app.latest(entry);
+    const InstalledApp* record = app.installed_app(entry.id);
+    switch (status) {
+    case AppStatus::ComingSoon: return std::string(app.t("Coming soon"));
+    case AppStatus::Available: return std::string(app.t("Available to install"));
+    case AppStatus::UpToDate: {
+        std::string text(app.t("Installed \u00b7 up to date"));
+        const std::string version = record ? record->version : latest ? latest->version : std::string();
+        // No stray "v" for an app without any version to show.
+        if (!version.empty()) text += " \u00b7 v" + version;
+        return text;
+    }
+    case AppStatus::UpdateAvailable:
+        return std::string(app.t("Update available")) + " \u00b7 " + (record ? record->version : std::string()) +
+               " \u2192 " + (latest ? latest->version : std::string());
+    case AppStatus::Busy:
+        if (const Job* job = app.job_for(entry.id)) return app.stage_text(job->kind, job->stage, job->done, job->total);
+        return std::string(ui::kEllipsis);
+    }
+    return {};
+}
+
+struct RowButton {
+    std::string_view label;
+    ButtonKind kind = ButtonKind::Outline;
+    bool enabled = true;
+};
+
+RowButton row_button(AppStatus status) {
+    switch (status) {
+    case AppStatus::Available: return {"Install"};
+    case AppStatus::UpToDate: return {"Open"};
+    case AppStatus::UpdateAvailable: return {"Update", ButtonKind::Solid};
+    case AppStatus::Busy: return {"Cancel"};
+    case AppStatus::ComingSoon: return {"Coming soon", ButtonKind::Outline, false};
+    }
+    return {};
+}
+
+std::optional<Action> row_action(AppStatus status, const std::string& id) {
+    switch (status) {
+    case AppStatus::Available: return action::Install{id, std::nullopt};
+    case AppStatus::UpToDate: return action::Open{id};
+    case AppStatus::UpdateAvailable: return action::Update{id};
+    case AppStatus::Busy: return action::Cancel{id};
+    case AppStatus::ComingSoon: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool window_hovered) {
+    const Palette& p = app.palette;
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    ImGui::PushID(entry.id.data(), entry.id.data() + entry.id.size());
+
+    // The row stays lit while the pointer is over one of its buttons.
+    const ui::Response r = ui::interact(ImGui::GetID("row"), row);
+    const bool lit = window_hovered && ui::contains(row, ImGui::GetIO().MousePos);
+    painter->AddRectFilled(ui::min(row), ui::max(row), lit ? p.bg_hover : p.bg);
+    painter->AddRect(ui::min(row), ui::max(row), p.line);
+    if (r.clicked) app.actions.push_back(action::ShowDetails{entry.id});
+
+    const float w = ui::width(row);
+    const float mid = std::round((row.top + row.bottom) / 2);
+    const auto column_x = [&](float at) { return row.left + at * w; };
+
+    // App: icon, name, tagline.
+    const ImVec2 icon{row.left + 30, mid};
+    app_icon(painter, {icon.x - 16, icon.y - 16, icon.x + 16, icon.y + 16}, brand_color(entry), entry.initials(),
+             entry.glyph);
+    const float text_x = icon.x + 16 + 12;
+    const auto [base, accent] = entry.name_parts();
+    const ui::Rect base_rect = draw_text(painter, text_x, mid - 9, Anchor::left_center(), base, bold_font(16), p.text);
+    draw_text(painter, base_rect.right, mid - 9, Anchor::left_center(), accent, bold_font(16), app_ink(entry, p));
+    draw_elided(painter, text_x, mid + 2, entry.tagline, proportional_font(12.5f), p.text_dim,
+                column_x(kStatusAt) - 12 - text_x);
+
+    // Status, release date, publisher.
+    const AppStatus st = status(app, entry);
+    const float status_x = column_x(kStatusAt);
+    draw_elided(painter, status_x + 14, mid - 9, status_text(app, entry, st), proportional_font(13),
+                st == AppStatus::UpdateAvailable ? p.amber : p.text_dim, (kReleasedAt - kStatusAt) * w - 20);
+    if (const Release* latest = app.latest(entry)) {
+        if (const auto date = parse_date(latest->date)) {
+            draw_text(painter, column_x(kReleasedAt) + 14, mid, Anchor::left_center(),
+                      format_date(app.spanish, date->year, date->month, date->day), proportional_font(13), p.text_dim);
+        }
+    }
+    draw_elided(painter, column_x(kAuthorAt) + 14, mid - 9, entry.publisher, proportional_font(13), p.text_dim,
+                (kActionsAt - kAuthorAt) * w - 20);
+
+    // Actions: the main button, then "more" at the right.
+    const ui::Rect more{row.right - 12 - 34, mid - 15, row.right - 12, mid + 15};
+    const float button_right = more.left - 8;
+    const float button_left = std::min(column_x(kActionsAt) + 6, button_right - 70);
+    const RowButton look = row_button(st);
+    const ui::Response pressed = button(ImGui::GetID("main"), {button_left, mid - 15, button_right, mid + 15},
+                                        app.t(look.label), look.kind, p, look.enabled);
+    if (pressed.clicked) {
+        if (auto a = row_action(st, entry.id)) app.actions.push_back(std::move(*a));
+    }
+    more_button(app, more, entry);
+
+    ImGui::PopID();
+}
+
+}  // namespace
+
+void draw_table(LauncherApp& app, const ui::Rect& area) {
+    const ui::Rect header{area.left + kSideGap, area.top + kTopGap, area.right - kSideGap,
+                          area.top + kTopGap + kHeaderHeight};
+    draw_header(app, header);
+
+    const std::vector<std::string> ids = visible_groups(app).joined();
+    // The body starts on the header's bottom line so the two borders coincide.
+    const float body_top = header.bottom - 1;
+    const ImVec2 body_size{ui::width(header) + kScrollbarGap + kScrollbar, area.bottom - body_top};
+    if (body_size.x <= 0 || body_size.y <= 0) return;
+
+    ImGui::SetCursorScreenPos({header.left, body_top});
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kScrollbar);
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, 0u);
+    ImGui::BeginChild("##table-body", body_size, false);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+
+    const ImVec2 origin = ImGui::GetCursorScreenPos();  // moves up as the body scrolls
+    const float w = ui::width(header);
+    if (ids.empty()) {
+        draw_caps(ImGui::GetWindowDrawList(), header.left + w / 2, origin.y + 50, {Align::Center, Align::Start},
+                  app.t("No apps match"), 11, app.palette.text_faint, 1.8f);
+    }
+
+    const float scroll = ImGui::GetScrollY();
+    const float view_height = ImGui::GetWindowHeight();
+    // Rows light up under the pointer even while the search entry keeps the keyboard.
+    const bool window_hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    const auto count = std::ptrdiff_t(ids.size());
+    const auto first = std::clamp<std::ptrdiff_t>(std::ptrdiff_t((scroll - kRowHeight) / kRowStep), 0, count);
+    for (std::ptrdiff_t i = first; i < count; ++i) {
+        const float top = kRowStep * float(i);
+        if (top >= scroll + view_height) break;
+        if (top + kRowHeight <= scroll) continue;
+        const AppEntry* entry = app.find_app(ids[std::size_t(i)]);
+        if (!entry) continue;
+        draw_row(app, *entry, {header.left, origin.y + top, header.left + w, origin.y + top + kRowHeight},
+                 window_hovered);
+    }
+
+    // The content's height sets the scroll range.
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy({1, kRowStep * float(count) + 24});
+    ImGui::EndChild();
+}
 
 }  // namespace ov

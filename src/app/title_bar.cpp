@@ -1,8 +1,286 @@
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "app/launcher_app.h"
+#include "app/list_model.h"
 #include "app/views.h"
+#include "aurora/aurora.h"
+#include "i18n/translate.h"
+#include "theme/fonts.h"
+#include "theme/primitives.h"
 
 namespace ov {
+namespace {
 
-// Not drawn yet.
-void draw_title_bar(LauncherApp&, ui::Frame&, const ui::Rect&) {}
+constexpr float kBlockWidth = 558;  // search 280, sort 190, check 32, view 32 and three gaps of 8
+constexpr float kRightButtons = 186;
+constexpr float kUpdateAllWidth = 150;
+constexpr ui::Color kCloseHover = ui::rgba(196, 43, 28);
+
+void hover_text(const ui::Response& r, std::string_view text) {
+    if (r.hovered) ImGui::SetTooltip("%.*s", int(text.size()), text.data());
+}
+
+ImVec2 add(ImVec2 a, ImVec2 b) { return {a.x + b.x, a.y + b.y}; }
+ImVec2 scaled(ImVec2 v, float k) { return {v.x * k, v.y * k}; }
+
+// The mark; returns the right end of "Suite".
+float draw_mark(const LauncherApp& app, float l, float m) {
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    ov_logo(painter, {l + 18, m - 12, l + 42, m + 12});
+    ui::TextLayout brand = ui::layout({"Orvane", {bold_font(18), app.palette.text, 0.4f}, {}});
+    ui::paint(painter, {l + 50, m - brand.size.y / 2}, brand);
+    const ui::Rect suite = draw_caps(painter, l + 50 + brand.size.x + 14, m, Anchor::left_center(), app.t("Suite"),
+                                     10.5f, app.palette.text_dim, 2.2f);
+    return suite.right;
+}
+
+void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
+    const Palette& p = app.palette;
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    glass(painter, box, 16, p.dark, false);
+    painter->AddCircle({box.left + 17, m - 1}, 5, p.text_dim, 0, 1.5f);
+    painter->AddLine({box.left + 20.6f, m + 2.6f}, {box.left + 24, m + 6}, p.text_dim, 1.5f);
+
+    // The whole box takes the pointer; the entry itself leaves room for the magnifier.
+    const ui::Response r = ui::interact(ImGui::GetID("search-box"), box);
+    if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+    if (r.clicked) ImGui::SetKeyboardFocusHere();
+
+    // The text runs from 32 points in to 12 before the right edge; one point of
+    // padding keeps the caret inside the entry's clip.
+    constexpr float kTextLeft = 32, kTextRight = 12, kPad = 1;
+    ImGui::PushFont(proportional_font(14).font);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kPad, (ui::height(box) - ImGui::GetFontSize()) / 2});
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, 0u);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, 0u);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, 0u);
+    ImGui::PushStyleColor(ImGuiCol_Text, p.text);
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, p.text_dim);
+    ImGui::SetCursorScreenPos({box.left + kTextLeft - kPad, box.top});
+    ImGui::SetNextItemWidth(ui::width(box) - kTextLeft - kTextRight + 2 * kPad);
+    const std::string hint(app.t("Search apps"));
+    ImGui::InputTextWithHint("##search", hint.c_str(), &app.search);
+    ImGui::PopStyleColor(5);
+    ImGui::PopStyleVar(2);
+    ImGui::PopFont();
+}
+
+void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
+    const Palette& p = app.palette;
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const ui::Response r = ui::interact(ImGui::GetID("sort"), button);
+    glass(painter, button, 16, p.dark, r.hovered);
+    hover_text(r, app.t("Sort"));
+    draw_elided(painter, button.left + 16, m - 9, sort_label(app, app.settings.sort), proportional_font(14), p.text,
+                ui::width(button) - 44);
+    painter->AddTriangleFilled({button.right - 24, m - 3}, {button.right - 14, m - 3}, {button.right - 19, m + 3},
+                               p.text);
+
+    constexpr const char* kMenu = "##sort-menu";
+    // While the menu is open it takes the pointer, so a click on the button only closes it.
+    if (r.clicked) ImGui::OpenPopup(kMenu);
+    ImGui::SetNextWindowPos({button.left, button.bottom + 4});
+    ImGui::SetNextWindowSizeConstraints({ui::width(button), 0}, {1e9f, 1e9f});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10, 8});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {10, 6});
+    if (ImGui::BeginPopup(kMenu)) {
+        // The other keys belong to the table's column headers.
+        for (const SortKey key : {SortKey::Suite, SortKey::RecentlyUpdated, SortKey::FrequentlyUsed, SortKey::NameAz,
+                                  SortKey::NameZa}) {
+            const std::string label(sort_label(app, key));
+            if (ImGui::Selectable(label.c_str(), app.settings.sort == key)) {
+                app.settings.sort = key;
+                app.settings.sort_descending = false;
+                app.settings_dirty = true;
+            }
+        }
+        ImGui::EndPopup();
+    }
+    ImGui::PopStyleVar(2);
+}
+
+// The refresh glyph: an open arc and an arrowhead at its start, turned by `a`.
+void draw_refresh(ImDrawList* painter, ImVec2 c, float a, ui::Color color) {
+    constexpr int kPoints = 25;
+    std::array<ImVec2, kPoints> arc;
+    for (int i = 0; i < kPoints; ++i) {
+        const float angle = a + 5.2f * float(i) / float(kPoints - 1);
+        arc[std::size_t(i)] = add(c, {7 * std::cos(angle), 7 * std::sin(angle)});
+    }
+    painter->AddPolyline(arc.data(), kPoints, color, ImDrawFlags_None, 1.3f);
+    const ImVec2 start = arc[0];
+    const ImVec2 along{std::sin(a), -std::cos(a)};
+    const ImVec2 across{std::cos(a), std::sin(a)};
+    painter->AddTriangleFilled(add(start, scaled(along, 3.5f)), add(start, scaled(across, 3)),
+                               add(start, scaled(across, -3)), color);
+}
+
+void draw_check(LauncherApp& app, const ui::Rect& button) {
+    const ui::Response r = ui::interact(ImGui::GetID("check"), button);
+    glass(ImGui::GetWindowDrawList(), button, 16, app.palette.dark, r.hovered);
+    hover_text(r, app.t("Check for updates"));
+
+    // About one turn over the 0.9 seconds after a check, at rest at -1.2.
+    float a = -1.2f;
+    if (app.checking_until) {
+        const float left = std::chrono::duration<float>(*app.checking_until - app.clock.monotonic()).count();
+        a = 7 * std::max(left, 0.0f) - 1.2f;
+    }
+    draw_refresh(ImGui::GetWindowDrawList(), ui::center(button), a, app.palette.text);
+    if (r.clicked) app.actions.push_back(action::CheckNow{});
+}
+
+void draw_view_switch(LauncherApp& app, const ui::Rect& button) {
+    const Palette& p = app.palette;
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const ui::Response r = ui::interact(ImGui::GetID("view"), button);
+    glass(painter, button, 16, p.dark, r.hovered);
+    const ImVec2 c = ui::center(button);
+    if (app.settings.view == View::Grid) {
+        hover_text(r, app.t("Show apps as a table"));
+        for (const float dy : {-5.0f, 0.0f, 5.0f}) painter->AddLine({c.x - 7, c.y + dy}, {c.x + 7, c.y + dy}, p.text, 1.5f);
+    } else {
+        hover_text(r, app.t("Show apps as cards"));
+        for (const float dx : {-3.75f, 3.75f})
+            for (const float dy : {-3.75f, 3.75f})
+                painter->AddRectFilled({c.x + dx - 3, c.y + dy - 3}, {c.x + dx + 3, c.y + dy + 3}, p.text);
+    }
+    if (r.clicked) {
+        app.settings.view = app.settings.view == View::Grid ? View::Table : View::Grid;
+        app.settings_dirty = true;
+    }
+}
+
+enum class WindowButton { Settings, Minimize, Maximize, Close };
+
+void draw_gear(ImDrawList* painter, ImVec2 c, ui::Color color) {
+    for (int i = 0; i < 8; ++i) {
+        const float angle = float(i) * std::numbers::pi_v<float> / 4;
+        const ImVec2 dir{std::cos(angle), std::sin(angle)};
+        painter->AddLine(add(c, scaled(dir, 6)), add(c, scaled(dir, 8.5f)), color, 2.4f);
+    }
+    painter->AddCircle(c, 6, color, 0, 1.4f);
+    painter->AddCircle(c, 2.4f, color, 0, 1.4f);
+}
+
+void draw_window_glyph(WindowButton which, ImDrawList* painter, ImVec2 c, ui::Color color, bool maximized,
+                       ui::Color front_fill) {
+    switch (which) {
+    case WindowButton::Settings: draw_gear(painter, c, color); break;
+    case WindowButton::Minimize: painter->AddLine({c.x - 5, c.y}, {c.x + 5, c.y}, color); break;
+    case WindowButton::Maximize:
+        if (!maximized) {
+            painter->AddRect({c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, color);
+        } else {
+            painter->AddRect({c.x - 3, c.y - 7}, {c.x + 7, c.y + 3}, color);
+            if (ui::alpha(front_fill) > 0) painter->AddRectFilled({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, front_fill);
+            painter->AddRect({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, color);
+        }
+        break;
+    case WindowButton::Close:
+        painter->AddLine({c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, color);
+        painter->AddLine({c.x - 5, c.y + 5}, {c.x + 5, c.y - 5}, color);
+        break;
+    }
+}
+
+void draw_window_buttons(LauncherApp& app, ui::Frame& frame, float r, float t) {
+    struct Spec {
+        WindowButton which;
+        float from, to;  // offsets left of the right edge
+        const char* id;
+    };
+    constexpr std::array<Spec, 4> kButtons{{
+        {WindowButton::Settings, 186, 138, "settings"},
+        {WindowButton::Minimize, 138, 92, "minimize"},
+        {WindowButton::Maximize, 92, 46, "maximize"},
+        {WindowButton::Close, 46, 0, "close"},
+    }};
+    const Palette& p = app.palette;
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    for (const Spec& spec : kButtons) {
+        const ui::Rect rect{r - spec.from, t, r - spec.to, t + 47};
+        const ui::Response hit = ui::interact(ImGui::GetID(spec.id), rect);
+        const bool close = spec.which == WindowButton::Close;
+        if (hit.hovered) painter->AddRectFilled(ui::min(rect), ui::max(rect), close ? kCloseHover : p.bg_hover);
+        const ui::Color glyph = close && hit.hovered ? ui::rgba(255, 255, 255) : p.text;
+        const ImVec2 c = ui::center(rect);
+        draw_window_glyph(spec.which, painter, {std::round(c.x), std::round(c.y)}, glyph, frame.maximized,
+                          hit.hovered ? p.bg_hover : 0u);
+
+        switch (spec.which) {
+        case WindowButton::Settings:
+            hover_text(hit, app.t("Settings"));
+            if (hit.clicked) app.settings_open = true;
+            break;
+        case WindowButton::Minimize:
+            hover_text(hit, app.t("Minimize"));
+            if (hit.clicked) frame.out.minimize = true;
+            break;
+        case WindowButton::Maximize:
+            hover_text(hit, app.t(frame.maximized ? "Restore" : "Maximize"));
+            if (hit.clicked) frame.out.maximize = !frame.maximized;
+            break;
+        case WindowButton::Close:
+            hover_text(hit, app.t("Close"));
+            if (hit.clicked) {
+                // In the background the launcher keeps checking; a screenshot run must end.
+                if (app.settings.close_to_tray && !app.screenshot_path) frame.out.minimize = true;
+                else frame.out.close = true;
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void draw_title_bar(LauncherApp& app, ui::Frame& frame, const ui::Rect& rect) {
+    const float l = rect.left, t = rect.top, r = rect.right;
+    const float m = t + 24;
+
+    // Drawn first so the controls on top of it take their own clicks.
+    const ui::Rect drag{l, t, r - kRightButtons, rect.bottom - 1};
+    const ui::Response moved = ui::interact(ImGui::GetID("drag-area"), drag);
+    if (moved.drag_started) frame.out.start_drag = true;
+    if (moved.double_clicked) frame.out.maximize = !frame.maximized;
+    frame.out.drag_area = drag;
+
+    const float e = draw_mark(app, l, m) + 24;
+    float block = std::max(e, (l + r) / 2 - kBlockWidth / 2);
+    if (block + kBlockWidth > r - 202) block = std::max(r - 202 - kBlockWidth, e);
+
+    const auto control = [&](float from, float w) { return ui::Rect{block + from, t + 8, block + from + w, t + 40}; };
+    const ui::Rect search = control(0, 280), sort = control(288, 190), check = control(486, 32),
+                   view = control(526, 32);
+    frame.out.drag_exclusions = {search, sort, check, view};
+
+    draw_search(app, search, m);
+    draw_sort(app, sort, m);
+    draw_check(app, check);
+    draw_view_switch(app, view);
+
+    // Left out rather than squeezed when it would run into the mark.
+    const std::size_t count = app.update_list().size();
+    if (count > 0 && e < block - 158) {
+        const ui::Rect pill_rect{block - 158, t + 8, block - 158 + kUpdateAllWidth, t + 40};
+        frame.out.drag_exclusions.push_back(pill_rect);
+        const std::string label = count == 1 ? std::string(app.t("Update 1 app"))
+                                             : fill(app.t("Update all ({count})"), {{"count", std::to_string(count)}});
+        if (pill(ImGui::GetID("update-all"), pill_rect, label, true, true, app.palette.dark).clicked)
+            app.actions.push_back(action::UpdateAll{});
+    }
+
+    draw_window_buttons(app, frame, r, t);
+}
 
 }  // namespace ov

@@ -1,8 +1,37 @@
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "app/launcher_app.h"
 #include "app/views.h"
+#include "theme/fonts.h"
 
 namespace ov {
+namespace {
 
-// Not drawn yet.
-void draw_toasts(LauncherApp&, const ui::Rect&) {}
+constexpr std::size_t kShown = 4;
+constexpr float kContentWidth = 330;
+constexpr float kMarginX = 16;
+constexpr float kMarginY = 12;
+
+}  // namespace
+
+void draw_toasts(LauncherApp& app, const ui::Rect& screen) {
+    const platform::Instant now = app.clock.monotonic();
+    std::erase_if(app.toasts, [&](const Toast& toast) { return toast.expires <= now; });
+
+    // Above every window and pop-up; the newest lowest, older ones stacked upward.
+    ImDrawList* painter = ImGui::GetForegroundDrawList();
+    const std::size_t shown = std::min(app.toasts.size(), kShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const Toast& toast = app.toasts[app.toasts.size() - 1 - i];
+        const ui::TextLayout text = ui::layout(
+            {toast.text, {proportional_font(13.5f), app.palette.ink_text, 0}, {.max_width = kContentWidth}});
+        const ImVec2 at{screen.right - 380, screen.bottom - 98 - 58 * float(i)};
+        painter->AddRectFilled(at, {at.x + kContentWidth + 2 * kMarginX, at.y + text.size.y + 2 * kMarginY},
+                               app.palette.ink);
+        ui::paint(painter, {at.x + kMarginX, at.y + kMarginY}, text);
+    }
+}
 
 }  // namespace ov
