@@ -14,4 +14,9 @@ namespace ov {
 void app_icon(ImDrawList* painter, const ui::Rect& rect, ui::Color tile, std::string_view initials,
               std::string_view glyph);
 
+// Glyphs are drawn on a 64-unit grid spanning the rectangle's width.
+float glyph_unit(const ui::Rect& rect);
+// Corner radius of the tile, its shadow and its picture's shadow: whole points.
+float tile_rounding(const ui::Rect& rect);
+
 }  // namespace ov
