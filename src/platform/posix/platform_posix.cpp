@@ -303,6 +303,7 @@ Status set_login_item(bool enable) {
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Suite OV\n"
+        "Icon=suite-ov-launcher\n"
         "Exec=" + desktop_exec_quote(path) + "\n"
         "X-GNOME-Autostart-enabled=true\n";
     return write_file(entry, text);
