@@ -311,6 +311,7 @@ void draw_dock(LauncherApp& app, const std::vector<const AppEntry*>& apps, const
     for (std::size_t i = 0; i < apps.size(); ++i) {
         const AppEntry& entry = *apps[i];
         const ui::Rect slot = ui::rect_at({dock.left + 14 + 60 * float(i), dock.top + 9}, {48, 48});
+        if (slot.right < area.left || slot.left > area.right) continue;  // a dock wider than the window
         const ui::Response r = ui::interact(app_widget_id("dock", entry.id), slot);
         const float lift = entry.id == featured ? 6 : r.hovered ? 3 : 0;
         const ui::Rect icon{slot.left, slot.top - lift, slot.right, slot.bottom - lift};
@@ -335,10 +336,7 @@ void draw_cards(LauncherApp& app, const ui::Rect& area) {
                   app.palette.text_dim, 1.8f);
         return;
     }
-    std::vector<const AppEntry*> apps;
-    apps.reserve(ids.size());
-    for (const std::string& id : ids)
-        if (const AppEntry* entry = app.find_app(id)) apps.push_back(entry);
+    const std::vector<const AppEntry*> apps = entries_of(app, ids);
     if (apps.empty()) return;
 
     const bool featured_visible = app.featured && std::find(ids.begin(), ids.end(), *app.featured) != ids.end();

@@ -67,6 +67,17 @@ std::string_view sort_label(const LauncherApp& app, SortKey key) {
     return {};
 }
 
+std::vector<const AppEntry*> entries_of(const LauncherApp& app, const std::vector<std::string>& ids) {
+    std::unordered_map<std::string_view, const AppEntry*> by_id;
+    by_id.reserve(app.apps.size());
+    for (const AppEntry& entry : app.apps) by_id.try_emplace(entry.id, &entry);
+    std::vector<const AppEntry*> entries;
+    entries.reserve(ids.size());
+    for (const std::string& id : ids)
+        if (const auto it = by_id.find(id); it != by_id.end()) entries.push_back(it->second);
+    return entries;
+}
+
 void step_details(LauncherApp& app, int delta) {
     const std::vector<std::string> visible = visible_groups(app).joined();
     if (visible.empty()) return;

@@ -26,6 +26,8 @@ struct VisibleGroups {
 };
 
 VisibleGroups visible_groups(const LauncherApp& app);
+// The catalog entries of `ids`, in order, each the first entry with its id.
+std::vector<const AppEntry*> entries_of(const LauncherApp& app, const std::vector<std::string>& ids);
 AppStatus status(const LauncherApp& app, const AppEntry& entry);
 // Midnight UTC of the latest release's date; 0 when there is none or it does not parse.
 std::int64_t release_date(const LauncherApp& app, const AppEntry& entry);

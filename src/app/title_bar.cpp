@@ -253,7 +253,11 @@ void draw_title_bar(LauncherApp& app, ui::Frame& frame, const ui::Rect& rect) {
     const ui::Response moved = ui::interact(ImGui::GetID("drag-area"), drag);
     if (moved.drag_started) frame.out.start_drag = true;
     if (moved.double_clicked) frame.out.maximize = !frame.maximized;
-    frame.out.drag_area = drag;
+    // While something lies over the title bar (the picture viewer, a modal window, an
+    // open menu), a press there belongs to it, not to the system's window move.
+    const bool covered = app.lightbox || app.settings_open || app.confirm_uninstall || app.flags_edit ||
+                         ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    if (!covered) frame.out.drag_area = drag;
 
     const float e = draw_mark(app, l, m) + 24;
     float block = std::max(e, (l + r) / 2 - kBlockWidth / 2);

@@ -49,6 +49,8 @@ Harness::Harness(float width, float height) : size_(width, height) {
     io.LogFilename = nullptr;
     io.ConfigInputTextCursorBlink = false;
     for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+    // As the OpenGL 3 renderer: draw lists may pass 65536 vertices.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
 
     context_.fonts = shared.fonts.fonts;
     context_.textures.create = [this](const ui::Image&) {
