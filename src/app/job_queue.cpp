@@ -33,11 +33,8 @@ InstalledApp record_of(const Job& job, std::int64_t at) {
     record.version = job.version;
     record.kind = "simulated";
     if (job.file) {
-        std::string ext = job.file->extension().string();
+        const std::string ext = lower_extension(*job.file);
         if (!ext.empty()) {
-            ext.erase(0, 1);
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             if (ext == "msi") {
                 record.kind = "msi";
                 record.package = job.file->string();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalog/default_catalog.h"
+#include "i18n/ascii.h"
 #include "i18n/translate.h"
 #include "store/values.h"
 
@@ -10,12 +11,6 @@ namespace ov {
 namespace {
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 void seed_example_apps(LauncherApp& app) {
     if (app.settings.seeded_demo || !app.installed.apps.empty()) return;

@@ -3,22 +3,12 @@
 #include <vector>
 
 #include "app/launcher_app.h"
+#include "i18n/ascii.h"
 #include "i18n/translate.h"
 #include "store/values.h"
 
 namespace ov {
 namespace {
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-std::string ascii_lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // An app's own program in its folder: a .exe, or on Linux an executable file without
 // extension or an AppImage. Installers and uninstallers are never picked.

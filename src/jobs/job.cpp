@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "i18n/ascii.h"
 #include "jobs/safe_names.h"
 
 namespace ov {
@@ -20,14 +21,6 @@ void fail(Job& job, std::string message) {
 void enter(Job& job, JobStage stage, platform::Instant now) {
     job.stage = stage;
     job.since = now;
-}
-
-std::string lower_extension(const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
-    if (!ext.empty()) ext.erase(0, 1);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext;
 }
 
 std::uint64_t saturating_add(std::uint64_t a, double b) {
@@ -106,6 +99,11 @@ Job Job::make(std::string app_id, JobKind kind, std::string version, std::uint64
     job.sha256 = std::move(sha256);
     job.since = now;
     return job;
+}
+
+std::string lower_extension(const std::filesystem::path& file) {
+    const std::string ext = file.extension().string();
+    return ascii_lower(ext.empty() ? ext : ext.substr(1));
 }
 
 std::string download_file_name(std::string_view app_id, std::string_view url) {

@@ -70,6 +70,9 @@ void cancel(Job& job);
 // Downloaded fraction, 0..1.
 float progress(const Job& job);
 
+// The file's extension without its dot, ASCII letters in lower case.
+std::string lower_extension(const std::filesystem::path& file);
+
 // The file name a download is stored under: app id, "-", the address's last path part.
 std::string download_file_name(std::string_view app_id, std::string_view url);
 

@@ -1,5 +1,7 @@
 #include "jobs/safe_names.h"
 
+#include "i18n/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,12 +11,6 @@ namespace {
 
 bool forbidden(unsigned char c) {
     return c < 0x20 || c == 0x7f || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 bool reserved_device_name(std::string_view name) {
