@@ -1,8 +1,51 @@
+// Edits the launch options of one app; the text is saved only through "Save".
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <string>
+
+#include "app/launcher_app.h"
 #include "app/views.h"
+#include "dialogs/modal.h"
+#include "i18n/translate.h"
+#include "store/values.h"
+#include "theme/fonts.h"
 
 namespace ov {
 
-// Not drawn yet.
-void draw_flags_dialog(LauncherApp&) {}
+void draw_flags_dialog(LauncherApp& app) {
+    const bool open = modal("##launch-options", 460, app.palette, [&] {
+        const Palette& p = app.palette;
+        auto& [id, text] = *app.flags_edit;
+        const AppEntry* entry = app.find_app(id);
+        wrapped_label(fill(app.t("{name} launch options"), {{"name", entry ? entry->name : std::string()}}),
+                      bold_font(19), p.text);
+        ImGui::Dummy({0, 6});
+        wrapped_label(app.t("Flags added each time the app is opened"), proportional_font(14), p.text_dim);
+        ImGui::Dummy({0, 10});
+
+        ImGui::PushFont(mono_font(13).font);
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {8, 8});
+        ImGui::SetNextItemWidth(-FLT_MIN);
+        ImGui::InputTextWithHint("##flags", "--flag \"\u2026\"", &text);
+        ImGui::PopStyleVar();
+        ImGui::PopFont();
+
+        // Checked on the text as it is after this frame's typing.
+        const bool quotes_closed = split_flags(text).has_value();
+        ImGui::Dummy({0, 6});
+        if (quotes_closed)
+            wrapped_label(app.t("Separate flags with spaces. Quote a value that has spaces in it."),
+                          proportional_font(12.5f), p.text_faint);
+        else
+            wrapped_label(app.t("A quote isn't closed."), proportional_font(12.5f), p.danger);
+        ImGui::Dummy({0, 16});
+
+        const ButtonRow row = button_row(app.t("Cancel"), app.t("Save"), p, quotes_closed);
+        if (row.confirm) app.actions.push_back(action::SaveFlags{id, text});
+        return !row.cancel && !row.confirm;
+    });
+    if (!open) app.flags_edit.reset();
+}
 
 }  // namespace ov

@@ -1,0 +1,105 @@
+#include "dialogs/modal.h"
+
+#include <imgui_internal.h>
+
+#include "theme/primitives.h"
+#include "ui/interact.h"
+
+namespace ov {
+namespace {
+
+constexpr float kMargin = 24;
+constexpr ImGuiWindowFlags kModalFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
+
+// ImGui paints the dim from the style when the frame ends and fades it in;
+// the launcher's dim is plain black at alpha 100 from the first frame.
+void fix_dim() {
+    ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 100 / 255.0f);
+    ImGui::GetCurrentContext()->DimBgRatio = 1.0f;
+}
+
+bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
+// A press on the dimmed area. Pop-ups opened from the modal (a drop-down list)
+// count as inside even where they reach past its box.
+bool pressed_outside() {
+    return ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+           !ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup |
+                                   ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+}
+
+}  // namespace
+
+bool modal(const char* name, float content_width, const Palette& palette, const std::function<bool()>& body) {
+    if (!ImGui::IsPopupOpen(name)) ImGui::OpenPopup(name);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos({display.x / 2, display.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
+    ImGui::SetNextWindowContentSize({content_width, 0});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kMargin, kMargin});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, palette.bg);
+    ImGui::PushStyleColor(ImGuiCol_Border, palette.line);
+    const bool begun = ImGui::BeginPopupModal(name, nullptr, kModalFlags);
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar(3);
+    if (!begun) return false;
+    fix_dim();
+
+    bool open = true;
+    if (escape_pressed()) {
+        // Escape takes back the newest pop-up of the modal first.
+        if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+            ImGui::ClosePopupToLevel(ImGui::GetCurrentContext()->BeginPopupStack.Size, true);
+        else
+            open = false;
+    }
+    if (open && pressed_outside()) open = false;
+    if (open) open = body();
+    if (!open) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    return open;
+}
+
+void draw_x(ImDrawList* painter, ImVec2 centre, float r, ImU32 colour) {
+    const auto [x, y] = centre;
+    painter->AddLine({x - r, y - r}, {x + r, y + r}, colour, 1.2f);
+    painter->AddLine({x - r, y + r}, {x + r, y - r}, colour, 1.2f);
+}
+
+bool close_button(ImGuiID id, ImVec2 top_left, std::string_view tooltip, const Palette& palette) {
+    const ui::Rect rect = ui::rect_at(top_left, {30, 30});
+    const ui::Response response = ui::interact(id, rect);
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    if (response.hovered) painter->AddRectFilled(ui::min(rect), ui::max(rect), palette.bg_hover);
+    draw_x(painter, ui::center(rect), 5, palette.text);
+    if (response.hovered) ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+    return response.clicked;
+}
+
+ButtonRow button_row(std::string_view cancel, std::string_view confirm, const Palette& palette,
+                     bool confirm_enabled) {
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float right = top.x + ImGui::GetContentRegionAvail().x;
+    ImGui::Dummy({right - top.x, 34});
+    const float bottom = top.y + 34;
+    ButtonRow row;
+    row.cancel = button(ImGui::GetID("cancel"), {right - 288, top.y, right - 148, bottom}, cancel,
+                        ButtonKind::Outline, palette)
+                     .clicked;
+    row.confirm = button(ImGui::GetID("confirm"), {right - 140, top.y, right, bottom}, confirm, ButtonKind::Solid,
+                         palette, confirm_enabled)
+                      .clicked;
+    return row;
+}
+
+void wrapped_label(std::string_view text, ui::FontId font, ImU32 colour) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    const ui::Rect used = draw_wrapped(ImGui::GetWindowDrawList(), at.x, at.y, text, font, colour, width, 0);
+    ImGui::Dummy({ui::width(used), ui::height(used)});
+}
+
+}  // namespace ov
