@@ -23,7 +23,7 @@ std::uint64_t bytes_of_megabytes(float size_mb) {
 }
 
 std::filesystem::path install_root(const LauncherApp& app) {
-    if (app.settings.install_root) return *app.settings.install_root;
+    if (app.settings.install_root) return platform::path_from_utf8(*app.settings.install_root);
     return Paths::default_install_root();
 }
 
@@ -43,7 +43,7 @@ InstalledApp record_of(const Job& job, std::int64_t at) {
             }
         }
     }
-    record.path = job.url.empty() ? std::string() : job.dir.string();
+    record.path = job.url.empty() ? std::string() : platform::path_to_utf8(job.dir);
     record.installed_at = at;
     record.demo = job.url.empty();
     return record;
@@ -94,7 +94,7 @@ void LauncherApp::queue(std::string_view id, JobKind kind, std::optional<std::st
     if (const InstalledApp* record = installed_app(id); record && !record->path.empty()) {
         dir = record->path;
     } else {
-        dir = install_root(*this) / safe_component(app->name);
+        dir = install_root(*this) / platform::path_from_utf8(safe_component(app->name));
     }
     jobs.push_back(Job::make(std::string(id), kind, std::move(chosen), total, std::move(url), std::move(dir),
                              std::move(sha256), clock.monotonic()));

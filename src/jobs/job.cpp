@@ -126,7 +126,7 @@ void start(Job& job, const std::filesystem::path& downloads, platform::Instant n
         return fail(job, "the download comes over plain http and the catalog gives no sha256 for it; "
                          "add the release's sha256 to install it");
 
-    const auto file = downloads / download_file_name(job.app_id, job.url);
+    const auto file = downloads / platform::path_from_utf8(download_file_name(job.app_id, job.url));
     (void)platform::create_dirs(downloads);
     if (const auto size = platform::file_size_of(file); size && *size >= job.total) {
         job.done = *size;

@@ -14,7 +14,7 @@ void remove_installation(Installed& installed, Settings& settings, std::string_v
         installed.apps.erase(it);
         if (record.kind == "zip" && !record.path.empty()) {
             // The record may have been edited: delete only below a folder we install into.
-            const std::filesystem::path folder = record.path;
+            const std::filesystem::path folder = platform::path_from_utf8(record.path);
             const bool ours = std::any_of(install_roots.begin(), install_roots.end(),
                                           [&](const auto& root) { return is_strictly_inside(folder, root); });
             if (ours) (void)platform::remove_tree(folder);

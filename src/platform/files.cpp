@@ -1,4 +1,5 @@
 // File-system services shared by every platform; std::filesystem hides the OS.
+#include <exception>
 #include <fstream>
 #include <system_error>
 
@@ -10,6 +11,23 @@ namespace {
 Error to_error(const std::error_code& ec) { return Error{ec.message()}; }
 
 }  // namespace
+
+fs::path path_from_utf8(std::string_view utf8) {
+    try {
+        return fs::path(std::u8string(utf8.begin(), utf8.end()));
+    } catch (const std::exception&) {
+        return fs::path(std::string(utf8));  // not UTF-8: taken byte for byte where the system allows
+    }
+}
+
+std::string path_to_utf8(const fs::path& path) {
+    try {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::exception&) {
+        return {};  // a Windows name with a lone surrogate has no UTF-8 form
+    }
+}
 
 Result<std::string> read_file(const fs::path& path) {
     std::error_code ec;

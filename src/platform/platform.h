@@ -59,6 +59,11 @@ struct Clock {
 
 // ---- Files -----------------------------------------------------------------
 
+// UTF-8 text to a path and back, wherever paths meet UTF-8 text: on Windows,
+// path(std::string) reads the system's ANSI code page.
+fs::path path_from_utf8(std::string_view utf8);
+std::string path_to_utf8(const fs::path& path);
+
 Result<std::string> read_file(const fs::path& path);
 // Creates or truncates the file.
 Status write_file(const fs::path& path, std::string_view bytes);

@@ -172,6 +172,9 @@ TEST(Actions, DialogsAndDetails) {
 }
 
 TEST(Actions, OpenCatalogWritesTheDefaultWhenMissingAndStartsTheEditor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in editor is a shell script";
+#endif
     Launcher l;
     ASSERT_TRUE(platform::remove_tree(l.f.roaming()));
     // A stand-in editor on PATH records its argument.

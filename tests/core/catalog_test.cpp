@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/default_catalog.h"
+#include "i18n/unicode.h"
 
 namespace ov {
 namespace {
@@ -232,6 +233,10 @@ TEST(AppEntryQueries, NamePartsAndInitials) {
         {"日本", "日本", "", "日本"},
     };
     for (const Case& c : cases) {
+#ifdef _WIN32
+        // Without icu.dll (as under Wine) Windows maps case one character for one.
+        if (std::string_view(c.initials) == "SSE" && to_upper("\u00df") != "SS") continue;
+#endif
         AppEntry app;
         app.name = c.name;
         const auto [base, accent] = app.name_parts();

@@ -126,6 +126,9 @@ TEST(Resolve, ExplicitLanguagesIgnoreTheSystem) {
 }
 
 TEST(Resolve, AutoFollowsTheUiLanguage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows takes the UI language from the system, not from these variables";
+#endif
     struct Case {
         std::optional<std::string> language;
         std::optional<std::string> lc_all;

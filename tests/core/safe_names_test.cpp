@@ -44,6 +44,9 @@ TEST(SafeComponent, MakesOneHarmlessPathComponent) {
 }
 
 TEST(SafeInside, OnlyPathsStrictlyBelowTheRoot) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX paths, which are not absolute on Windows";
+#endif
     const std::filesystem::path root = "/home/u/apps";
     const struct {
         std::filesystem::path path;

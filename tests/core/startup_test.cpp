@@ -145,6 +145,9 @@ TEST(Startup, Presets) {
 }
 
 TEST(Startup, LanguageFollowsTheSettingAndTheDesktop) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows takes the UI language from the system, not from LANGUAGE";
+#endif
     test::ScopedEnv lang("LANGUAGE", "es_MX"), all("LC_ALL", nullptr), msg("LC_MESSAGES", nullptr);
     AppFixture f;
     LauncherApp app = f.make();

@@ -1,9 +1,9 @@
 #pragma once
-// Shell scripts that stand in for system tools (curl, msiexec, ...): each records the
+// Programs that stand in for system tools (curl, msiexec, ...): each records the
 // arguments it was given and exits with a chosen code. Their folder goes first on PATH
 // for the life of the object, so programs started by name find them before the real ones.
-
-#include <sys/stat.h>
+// On POSIX they are shell scripts; on Windows, copies of tests/win32/stand_in.cpp's
+// program, which cannot run `extra` shell text.
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/temp_dir.h"
 
 namespace ov::test {
@@ -29,6 +30,14 @@ public:
     // A tool named `name` that records its arguments, then runs `extra` (shell text), then
     // exits with `exit_code`. The record appears whole: it is written aside and renamed.
     void add(const std::string& name, int exit_code = 0, const std::string& extra = "") const {
+#ifdef _WIN32
+        (void)extra;
+        const auto program = platform::executable_path();
+        if (program)
+            std::filesystem::copy_file(program->parent_path() / "stand_in.exe", bin_ / (name + ".exe"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(bin_ / (name + ".exit"), std::ios::trunc) << exit_code << "\n";
+#else
         const auto script = bin_ / name;
         const auto record = record_of(name).string();
         {
@@ -39,7 +48,8 @@ public:
                 << extra << "\n"
                 << "exit " << exit_code << "\n";
         }
-        ::chmod(script.c_str(), 0755);
+        (void)platform::make_executable(script);
+#endif
     }
 
     // The arguments of the tool's last run, one per line of the record; absent when it never ran.
@@ -63,8 +73,13 @@ public:
 
 private:
     static std::string search_path(const std::filesystem::path& bin) {
-        const char* old = std::getenv("PATH");
-        return bin.string() + (old && *old ? ":" + std::string(old) : std::string());
+#ifdef _WIN32
+        constexpr char kSeparator = ';';
+#else
+        constexpr char kSeparator = ':';
+#endif
+        const auto old = platform::env("PATH");
+        return platform::path_to_utf8(bin) + (old && !old->empty() ? kSeparator + *old : std::string());
     }
     std::filesystem::path record_of(const std::string& name) const { return log_ / (name + ".args"); }
 

@@ -3,19 +3,23 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
+#include "platform/platform.h"
 
 namespace ov::test {
 
 class TempDir {
 public:
     TempDir() {
+        // One random tag per test program keeps programs running side by side apart.
+        static const unsigned tag = std::random_device{}();
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("suiteov-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                ("suiteov-test-" + std::to_string(tag) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -36,22 +40,21 @@ private:
 // Sets an environment variable for the life of the object, then restores it.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+    ScopedEnv(const char* name, const char* value) : name_(name), old_(platform::env(name)) {
+        platform::set_env(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
-    ~ScopedEnv() {
-        if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
-        else ::unsetenv(name_.c_str());
-    }
+#ifdef _WIN32
+    // path::c_str() gives wide text on Windows.
+    ScopedEnv(const char* name, const std::filesystem::path& value)
+        : ScopedEnv(name, platform::path_to_utf8(value).c_str()) {}
+#endif
+    ~ScopedEnv() { platform::set_env(name_.c_str(), old_); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
     std::string name_;
-    std::string old_;
-    bool had_ = false;
+    std::optional<std::string> old_;
 };
 
 }  // namespace ov::test

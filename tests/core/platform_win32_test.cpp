@@ -1,0 +1,219 @@
+// The Windows platform layer under real Windows (or Wine): processes started
+// through CreateProcessW, files, error texts and the login item's reg commands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jobs/job.h"
+#include "platform/platform.h"
+#include "support/temp_dir.h"
+
+namespace ov::platform {
+namespace {
+
+using test::TempDir;
+
+// tests/win32/test_child.cpp, built beside this program.
+std::string child_program() {
+    auto self = executable_path();
+    return self ? path_to_utf8(self->parent_path() / "test_child.exe") : "test_child.exe";
+}
+
+// Polls until the child ends, without a bound on the child: ctest's timeout is the bound.
+ExitStatus poll_until_done(Child& child) {
+    for (;;) {
+        auto status = child.poll();
+        if (!status) return {false, status.error()};
+        if (*status) return **status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Records of the child's "args" mode: each argument ended by a NUL.
+std::vector<std::string> split_records(const std::string& bytes) {
+    std::vector<std::string> args;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+        args.push_back(bytes.substr(start, end - start));
+    return args;
+}
+
+TEST(Win32Process, ArgumentsArriveUnchanged) {
+    TempDir dir;
+    const std::string out = path_to_utf8(dir / "args.bin");
+    const std::vector<std::string> args = {
+        "plain", "two words", "", "\"quoted\"", "say \"hi\"", "trailing\\", "trailing space\\ ",
+        "a\\\\b", "a\\\"b", "back\\\\\"", "tab\there", "caf\u00e9 \u65e5\u672c", "%PATH%", "^&|<>"};
+    std::vector<std::string> full = {"args", out};
+    full.insert(full.end(), args.begin(), args.end());
+    auto child = Child::start(child_program(), full);
+    ASSERT_TRUE(child) << child.error();
+    auto status = child->wait();
+    ASSERT_TRUE(status) << status.error();
+    ASSERT_TRUE(status->success) << status->text;
+    auto bytes = read_file(path_from_utf8(out));
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_EQ(split_records(*bytes), args);
+}
+
+TEST(Win32Process, PollReportsExitCodes) {
+    const struct {
+        const char* code;
+        bool success;
+        const char* text;
+    } cases[] = {
+        {"0", true, "exit code: 0"},
+        {"22", false, "exit code: 22"},
+        {"3221225477", false, "exit code: 0xc0000005"},  // NTSTATUS: access violation
+    };
+    for (const auto& c : cases) {
+        auto child = Child::start(child_program(), {"exit", c.code});
+        ASSERT_TRUE(child) << child.error();
+        const ExitStatus status = poll_until_done(*child);
+        EXPECT_EQ(status.success, c.success) << c.code;
+        EXPECT_EQ(status.text, c.text);
+        // Reaped: asking again is an error, not a second status.
+        EXPECT_FALSE(child->poll());
+    }
+}
+
+TEST(Win32Process, TerminateStopsARunningChild) {
+    auto child = Child::start(child_program(), {"wait"});
+    ASSERT_TRUE(child) << child.error();
+    EXPECT_GT(child->pid(), 0);
+    auto running = child->poll();
+    ASSERT_TRUE(running) << running.error();
+    EXPECT_FALSE(*running);
+    child->terminate();
+    EXPECT_FALSE(child->poll());
+    child->terminate();  // twice is harmless
+}
+
+TEST(Win32Process, MissingProgramGivesTheSystemsText) {
+    auto child = Child::start("suiteov-no-such-program", {});
+    ASSERT_FALSE(child);
+    const std::string& text = child.error();
+    EXPECT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_NE(text.back(), ' ');
+    EXPECT_NE(text.rfind("error ", 0), 0u) << text;  // a message, not the bare number
+    EXPECT_FALSE(Child::start("bad\"name", {}));
+}
+
+TEST(Win32Files, RenameOverReplacesAndListingKeepsUnicodeNames) {
+    TempDir dir;
+    const auto target = dir / "settings.json";
+    const auto fresh = dir / "settings.json.tmp";
+    ASSERT_TRUE(write_file(target, "old"));
+    ASSERT_TRUE(write_file_synced(fresh, "new"));
+    ASSERT_TRUE(rename_over(fresh, target));
+    EXPECT_EQ(*read_file(target), "new");
+    EXPECT_FALSE(path_exists(fresh));
+    EXPECT_FALSE(rename_over(dir / "missing", target));
+
+    const auto name = path_from_utf8("caf\u00e9 \u65e5\u672c.txt");
+    ASSERT_TRUE(write_file(dir.path() / name, "x"));
+    ASSERT_TRUE(create_dirs(dir / "sub"));
+    auto entries = list_dir(dir.path());
+    ASSERT_TRUE(entries) << entries.error();
+    std::vector<std::string> names;
+    for (const auto& e : *entries) {
+        names.push_back(path_to_utf8(e.path.filename()) + (e.is_dir ? "/" : ""));
+        EXPECT_FALSE(e.is_executable);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"caf\u00e9 \u65e5\u672c.txt", "settings.json", "sub/"}));
+    EXPECT_FALSE(list_dir(dir / "missing"));
+}
+
+TEST(Win32Folders, BasesFollowTheVariables) {
+    TempDir dir;
+    const auto roaming = dir / "Roaming \u00e9";
+    test::ScopedEnv appdata("APPDATA", roaming);
+    test::ScopedEnv local("LOCALAPPDATA", nullptr);
+    EXPECT_EQ(roaming_base(), roaming);
+    EXPECT_EQ(local_base(), temp_dir());
+    EXPECT_NE(path_to_utf8(temp_dir()).back(), '\\');
+    auto self = executable_path();
+    ASSERT_TRUE(self) << self.error();
+    EXPECT_EQ(self->filename(), "suiteov_tests.exe");
+}
+
+// The real reg.exe (Wine has one): the Run value is written as a quoted command
+// line and removed again. `reg export` writes the key as UTF-16 text.
+TEST(Win32LoginItem, RegAddsAndDeletesTheRunValue) {
+    TempDir dir;
+    const auto exported = dir / "run.reg";
+    const auto export_run = [&] {
+        auto reg = Child::start("reg", {"export", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                        path_to_utf8(exported), "/y"});
+        if (!reg || !reg->wait()) return std::string("<reg failed>");
+        auto bytes = read_file(exported);
+        if (!bytes) return std::string("<no export>");
+        std::string ascii;  // the program's path here is ASCII: dropping the high bytes is enough
+        for (const char c : *bytes)
+            if (c != '\0') ascii += c;
+        return ascii;
+    };
+    auto self = executable_path();
+    ASSERT_TRUE(self);
+    std::string escaped;  // .reg files escape quotes and backslashes
+    for (const char c : "\"" + path_to_utf8(*self) + "\"") {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+
+    ASSERT_TRUE(set_login_item(true));
+    EXPECT_NE(export_run().find("\"SuiteOV\"=\"" + escaped + "\""), std::string::npos) << export_run();
+    ASSERT_TRUE(set_login_item(false));
+    EXPECT_EQ(export_run().find("SuiteOV"), std::string::npos);
+    EXPECT_TRUE(set_login_item(false));  // removing what is not there is no failure
+}
+
+// msiexec lives in the system folder, which CreateProcessW searches before PATH; the
+// program's own folder comes first of all, so the stand-in goes there for this test.
+TEST(Win32Installer, MsiexecGetsItsCommandLine) {
+    TempDir dir;
+    auto self = executable_path();
+    ASSERT_TRUE(self);
+    const fs::path here = self->parent_path();
+    const fs::path stand_in = here / "msiexec.exe";
+    const fs::path record = here.parent_path() / "stand-in-log" / "msiexec.args";
+    ASSERT_TRUE(create_dirs(record.parent_path()));
+    fs::copy_file(here / "stand_in.exe", stand_in, fs::copy_options::overwrite_existing);
+    struct Cleanup {
+        fs::path stand_in, record;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove(stand_in, ec);
+            fs::remove_all(record.parent_path(), ec);
+        }
+    } cleanup{stand_in, record};
+
+    const fs::path downloads = dir / "downloads";
+    const fs::path target = dir.path() / path_from_utf8("Apps \u00e9") / "Tern";
+    const fs::path file = downloads / "tern-tern-1.2.0.msi";
+    ASSERT_TRUE(create_dirs(downloads));
+    ASSERT_TRUE(write_file(file, "msi package"));
+    Instant now = Instant{} + std::chrono::hours(1);
+    Job job = Job::make("tern", JobKind::Install, "1.2.0", 1, "https://downloads.example/tern-1.2.0.msi", target, {},
+                        now);
+    start(job, downloads, now);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (job.outcome.running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        now += std::chrono::milliseconds(50);
+        tick(job, 0.05f, now);
+    }
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.message;
+    auto args = read_file(record);
+    ASSERT_TRUE(args) << args.error();
+    EXPECT_EQ(*args, "/i\n" + path_to_utf8(file) + "\n/passive\nINSTALLFOLDER=" + path_to_utf8(target) + "\n");
+}
+
+}  // namespace
+}  // namespace ov::platform
