@@ -66,25 +66,69 @@ struct Face {
     const char* name;
 };
 
-// Adds `chain` as one font of `size`: the first face, the others merged in
-// for the glyphs it lacks. An empty chain uses ImGui's own face.
-ImFont* add_font(ImFontAtlas* atlas, const std::vector<Face>& chain, float size) {
+// Adds `chain` as one font of `size` points baked at `scale` pixels per point:
+// the first face, the others merged in for the glyphs it lacks. An empty chain
+// uses ImGui's own face.
+ImFont* add_font(ImFontAtlas* atlas, const std::vector<Face>& chain, float size, float scale) {
+    const float pixels = size * scale;
     ImFont* font = nullptr;
     ImFontConfig config;
     config.FontDataOwnedByAtlas = false;
-    config.SizePixels = size;
+    config.SizePixels = pixels;
     for (const Face& face : chain) {
         std::snprintf(config.Name, sizeof config.Name, "%s %.1f", face.name, double(size));
         font = atlas->AddFontFromMemoryTTF(const_cast<char*>(face.bytes->data()), int(face.bytes->size()),
-                                           size, &config, kRanges);
+                                           pixels, &config, kRanges);
         config.MergeMode = true;
     }
     if (!font) {
         ImFontConfig fallback;
-        fallback.SizePixels = size;
+        fallback.SizePixels = pixels;
         font = atlas->AddFontDefault(&fallback);
     }
+    // ImGui's own widgets size text by FontSize * Scale: back to points.
+    font->Scale = 1.0f / scale;
     return font;
+}
+
+using Chains = std::array<std::vector<Face>, 3>;  // by ui::Family
+using Baked = std::array<std::vector<ui::BakedFont>, 3>;
+
+// Adds every size of every family, built later with the atlas.
+Baked add_families(ImFontAtlas* atlas, const Chains& chains, float scale) {
+    atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    // Rows as tall as the glyphs need: at high scales a power-of-two height
+    // would nearly double the texture.
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    Baked baked;
+    for (const ui::Family family : {ui::Family::Proportional, ui::Family::Monospace, ui::Family::Bold}) {
+        const auto index = static_cast<std::size_t>(family);
+        for (const float size : baked_sizes(family))
+            baked[index].push_back({size, add_font(atlas, chains[index], size, scale)});
+    }
+    return baked;
+}
+
+// The builder rounds every advance to a whole pixel of the size it bakes, so
+// text would measure a few percent differently at each scale and wrap or elide
+// elsewhere. The scaled faces take the advances of the faces baked at one pixel
+// per point: text lays out to the same points at every scale and only its
+// glyphs get sharper.
+void use_unscaled_advances(const Baked& scaled, const Chains& chains, float scale) {
+    ImFontAtlas reference;
+    const Baked unscaled = add_families(&reference, chains, 1);
+    reference.Build();
+    for (std::size_t family = 0; family < scaled.size(); ++family) {
+        for (std::size_t i = 0; i < scaled[family].size(); ++i) {
+            ImFont* font = scaled[family][i].font;
+            const ImFont* model = unscaled[family][i].font;
+            for (ImFontGlyph& glyph : font->Glyphs)
+                if (const ImFontGlyph* m = model->FindGlyphNoFallback(ImWchar(glyph.Codepoint)))
+                    glyph.AdvanceX = m->AdvanceX * scale;
+            font->BuildLookupTable();
+        }
+    }
 }
 
 }  // namespace
@@ -98,14 +142,14 @@ std::span<const float> baked_sizes(ui::Family family) {
     return {};
 }
 
-void install_fonts() {
+void install_fonts() { install_fonts(ImGui::GetIO().DisplayFramebufferScale.x); }
+
+void install_fonts(float scale) {
+    if (!(scale > 0)) scale = 1;
     ui::Context& ctx = ui::context();
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas* atlas = io.Fonts;
     atlas->Clear();
-    atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-    atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-    for (auto& list : ctx.fonts) list.clear();
 
     Faces faces = load_faces();
     ctx.font_data.clear();
@@ -127,17 +171,14 @@ void install_fonts() {
         for (const auto* part : parts) out.insert(out.end(), part->begin(), part->end());
         return out;
     };
-    const std::array<std::vector<Face>, 3> chains = {
+    const Chains chains = {
         chain({&regular, &symbols}),         // Proportional
         chain({&mono, &symbols}),            // Monospace
         chain({&bold, &regular, &symbols}),  // Bold falls back to the regular face
     };
-    for (const ui::Family family : {ui::Family::Proportional, ui::Family::Monospace, ui::Family::Bold}) {
-        const auto index = static_cast<std::size_t>(family);
-        for (const float size : baked_sizes(family))
-            ctx.fonts[index].push_back({size, add_font(atlas, chains[index], size)});
-    }
+    ctx.fonts = add_families(atlas, chains, scale);
     atlas->Build();
+    if (scale != 1) use_unscaled_advances(ctx.fonts, chains, scale);
     io.FontDefault = ui::font(ui::Family::Proportional, 14).font;
 }
 

@@ -13,7 +13,13 @@ std::span<const float> baked_sizes(ui::Family family);
 // Finds the system faces and bakes the proportional, "bold" and monospace
 // families, each backed by a symbol face for arrows, quotes and the like.
 // Missing faces are left out (ImGui's own face stands in when a family has none).
-// Call once, before the first frame, with the ui::Context attached. Never fails.
+// Faces are baked at `scale` pixels per point and draw at their size in points:
+// ui::font() and the text metrics read the same at every scale, only the glyph
+// bitmaps grow. Call once, before the first frame, with the ui::Context
+// attached. Never fails.
+void install_fonts(float scale);
+// At the display's scale: ImGui's io.DisplayFramebufferScale, which the window
+// shell sets before the app is made.
 void install_fonts();
 
 inline ui::FontId proportional_font(float size) { return ui::font(ui::Family::Proportional, size); }

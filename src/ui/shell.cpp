@@ -7,9 +7,13 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,19 +38,23 @@ struct HitAreas {
     std::vector<Rect> exclusions;
     float resize_band = 0;
     bool maximized = false;
+    float window_scale = 1;  // window units per point
     SDL_HitTestResult last = SDL_HITTEST_NORMAL;
-    SDL_Point last_point{0, 0};
+    SDL_Point last_point{0, 0};  // window units
 };
 
 SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
     auto& areas = *static_cast<HitAreas*>(data);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    const float x = float(point->x) + 0.5f, y = float(point->y) + 0.5f;
+    // The areas are in points, SDL's point and size in window units.
+    const float unit = areas.window_scale;
+    const float x = (float(point->x) + 0.5f) / unit, y = (float(point->y) + 0.5f) / unit;
+    const float width = float(w) / unit, height = float(h) / unit;
     SDL_HitTestResult result = SDL_HITTEST_NORMAL;
     const float band = areas.maximized ? 0.0f : areas.resize_band;
-    const bool west = band > 0 && x < band, east = band > 0 && x > float(w) - band;
-    const bool north = band > 0 && y < band, south = band > 0 && y > float(h) - band;
+    const bool west = band > 0 && x < band, east = band > 0 && x > width - band;
+    const bool north = band > 0 && y < band, south = band > 0 && y > height - band;
     if (north && west) result = SDL_HITTEST_RESIZE_TOPLEFT;
     else if (north && east) result = SDL_HITTEST_RESIZE_TOPRIGHT;
     else if (south && west) result = SDL_HITTEST_RESIZE_BOTTOMLEFT;
@@ -108,7 +116,56 @@ Image read_back_buffer(int width, int height) {
 
 Error sdl_error(const char* what) { return Error{std::string(what) + ": " + SDL_GetError()}; }
 
+std::optional<float> positive_number(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    const char* end = text->data() + text->size();
+    float value = 0;
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0) return std::nullopt;
+    return value;
+}
+
+// The scale of the display the window opened on. SDL's DPI is trusted only on
+// Windows: on X11 it is the monitor's physical DPI, not what the desktop uses.
+float window_display_scale(SDL_Window* window, std::string_view driver, float drawable_ratio) {
+    ScaleSources sources{platform::env("SUITEOV_SCALE"), drawable_ratio, std::nullopt, std::nullopt};
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    if (driver == "windows" && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, &hdpi, &vdpi) == 0)
+        sources.display_dpi = hdpi;
+    if (driver == "x11") sources.gdk_scale = platform::env("GDK_SCALE");
+    return display_scale(sources);
+}
+
+// ImGui works in points. The SDL back-end measured the window and the pointer
+// in window units, `window_scale` of them per point.
+void to_points(ImGuiIO& io, SDL_Window* window, float window_scale) {
+    // The renderer takes int(size * scale) as the framebuffer size: make sure
+    // float rounding does not lose the last pixel.
+    const auto pixels_per_point = [](float points, int pixels) {
+        const float scale = float(pixels) / points;
+        return int(points * scale) < pixels ? std::nextafter(scale, 2 * scale) : scale;
+    };
+    if (io.DisplaySize.x > 0 && io.DisplaySize.y > 0) {  // not minimized
+        int fb_w = 0, fb_h = 0;
+        SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
+        io.DisplaySize = ImVec2(io.DisplaySize.x / window_scale, io.DisplaySize.y / window_scale);
+        io.DisplayFramebufferScale =
+            ImVec2(pixels_per_point(io.DisplaySize.x, fb_w), pixels_per_point(io.DisplaySize.y, fb_h));
+    }
+    if (ImGui::IsMousePosValid(&io.MousePos))
+        io.MousePos = ImVec2(io.MousePos.x / window_scale, io.MousePos.y / window_scale);
+}
+
 }  // namespace
+
+float display_scale(const ScaleSources& sources) {
+    float scale = 1;
+    if (const auto value = positive_number(sources.override_value)) scale = *value;
+    else if (sources.drawable_ratio > 1) scale = sources.drawable_ratio;
+    else if (sources.display_dpi && *sources.display_dpi > 0) scale = *sources.display_dpi / 96;
+    else if (const auto value = positive_number(sources.gdk_scale)) scale = *value;
+    return std::clamp(scale, 1.0f, 4.0f);
+}
 
 void frame_body(Frame& frame, const FrameFn& update) {
     ImGui::NewFrame();
@@ -134,6 +191,10 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop app, not a game
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (desc.no_focus) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+#ifdef SDL_HINT_WINDOWS_DPI_AWARENESS
+    // Sharp pixels rather than Windows stretching a 96-DPI window.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return sdl_error("cannot start SDL");
     Defer quit_sdl{[] { SDL_Quit(); }};
@@ -144,14 +205,13 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
     if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           desc.width, desc.height, flags);
     if (!window) return sdl_error("cannot create the window");
     Defer destroy_window{[window] { SDL_DestroyWindow(window); }};
-    SDL_SetWindowMinimumSize(window, desc.min_width, desc.min_height);
     if (desc.icon && desc.icon->width > 0 && desc.icon->height > 0) {
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
             const_cast<std::uint8_t*>(desc.icon->rgba.data()), desc.icon->width, desc.icon->height, 32,
@@ -168,6 +228,26 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     SDL_GL_MakeCurrent(window, gl);
     SDL_GL_SetSwapInterval(1);
 
+    // Pixels per point. Where SDL does not scale the window itself (X11,
+    // Windows), it is made that many times larger and SDL's coordinates are
+    // converted to points before ImGui and the hit test see them.
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    int win_w = 0, win_h = 0, drawable_w = 0, drawable_h = 0;
+    SDL_GetWindowSize(window, &win_w, &win_h);
+    SDL_GL_GetDrawableSize(window, &drawable_w, &drawable_h);
+    const float drawable_ratio = win_w > 0 && drawable_w > 0 ? float(drawable_w) / float(win_w) : 1.0f;
+    const float scale = window_display_scale(window, driver, drawable_ratio);
+    const float window_scale = scale / drawable_ratio;
+    const auto units = [window_scale](int points) { return int(std::lround(float(points) * window_scale)); };
+    if (window_scale != 1) {
+        // Still hidden: grow it and centre it again as SDL placed it.
+        const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+        SDL_SetWindowSize(window, units(desc.width), units(desc.height));
+        const int centred = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+        SDL_SetWindowPosition(window, centred, centred);
+    }
+    SDL_SetWindowMinimumSize(window, units(desc.min_width), units(desc.min_height));
+
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     Defer destroy_imgui{[] { ImGui::DestroyContext(); }};
@@ -175,6 +255,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.ConfigInputTextCursorBlink = false;  // a blinking caret would need steady repaints
+    io.DisplayFramebufferScale = ImVec2(scale, scale);  // the fonts are baked for it
     if (!ImGui_ImplSDL2_InitForOpenGL(window, gl)) return Error{"cannot start the ImGui SDL back-end"};
     Defer shutdown_sdl_backend{[] { ImGui_ImplSDL2_Shutdown(); }};
     if (!ImGui_ImplOpenGL3_Init("#version 130")) return Error{"cannot start the ImGui OpenGL back-end"};
@@ -186,10 +267,11 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     Defer detach{[] { attach(nullptr); }};
 
     HitAreas areas;
+    areas.window_scale = window_scale;
     SDL_SetWindowHitTest(window, hit_test, &areas);
     // On X11 a press that starts a system move never reaches the app, so the
     // title bar's double click is recognised here from the hit tests.
-    const bool x11_hits = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    const bool x11_hits = driver == "x11";
     Uint32 last_drag_press = 0;
     SDL_Point last_drag_point{0, 0};
 
@@ -209,6 +291,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        to_points(io, window, window_scale);
         frame_body(frame, update);
 
         int fb_w = 0, fb_h = 0;
@@ -265,7 +348,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
                 const Uint32 now = SDL_GetTicks();
                 const int dx = areas.last_point.x - last_drag_point.x;
                 const int dy = areas.last_point.y - last_drag_point.y;
-                const float reach = io.MouseDoubleClickMaxDist;
+                const float reach = io.MouseDoubleClickMaxDist * window_scale;
                 const bool twice = last_drag_press != 0 &&
                                    float(now - last_drag_press) <= io.MouseDoubleClickTime * 1000.0f &&
                                    float(dx * dx + dy * dy) <= reach * reach;

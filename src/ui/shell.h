@@ -28,6 +28,18 @@ struct WindowDesc {
     Color clear_color = rgba(12, 12, 12, 180);  // unmultiplied
 };
 
+// Where the display scale can come from, most trusted first.
+struct ScaleSources {
+    std::optional<std::string> override_value = {};  // SUITEOV_SCALE, for tests and odd desktops
+    float drawable_ratio = 1;                         // drawable pixels per window unit (macOS, Wayland)
+    std::optional<float> display_dpi = {};            // Windows' per-monitor DPI
+    std::optional<std::string> gdk_scale = {};        // X11: what the desktop asks of GTK apps
+};
+
+// Framebuffer pixels per point: the first source that gives a number, else 1;
+// clamped to 1..4.
+float display_scale(const ScaleSources& sources);
+
 // Called once per frame between ImGui::NewFrame and ImGui::Render, inside a
 // borderless, transparent window covering the whole display ("##root").
 using FrameFn = std::function<void(Frame&)>;

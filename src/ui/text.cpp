@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 
 namespace ov::ui {
 namespace {
@@ -148,13 +150,24 @@ TextLayout layout(const TextJob& job) {
 void paint(ImDrawList* painter, ImVec2 top_left, const TextLayout& text) {
     const FontId& f = text.format.font;
     if (!painter || !f.font) return;
+    // Glyphs were baked for the framebuffer's pixels: each starts on a whole
+    // pixel, which at a fractional scale is not a whole point.
+    const float pixels = std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f);
+    const auto snap = [pixels](float v) { return std::floor(v * pixels + 0.5f) / pixels; };
+    const float k = f.size / f.font->FontSize;
     float y = top_left.y;
     for (const TextRow& row : text.rows) {
         float x = top_left.x;
         for (std::size_t pos = 0; pos < row.text.size();) {
             const ImWchar c = next_char(row.text, pos);
-            // RenderChar floors the position; adding a half rounds it.
-            f.font->RenderChar(painter, f.size, ImVec2(x + 0.5f, y + 0.5f), text.format.color, c);
+            if (const ImFontGlyph* g = f.font->FindGlyph(c); g && g->Visible) {
+                const ImVec2 at(snap(x), snap(y));
+                const ImU32 color = g->Colored ? (text.format.color | ~IM_COL32_A_MASK) : text.format.color;
+                painter->PrimReserve(6, 4);
+                painter->PrimRectUV(ImVec2(at.x + g->X0 * k, at.y + g->Y0 * k),
+                                    ImVec2(at.x + g->X1 * k, at.y + g->Y1 * k), ImVec2(g->U0, g->V0),
+                                    ImVec2(g->U1, g->V1), color);
+            }
             x += advance_of(f, c) + text.format.letter_spacing;
         }
         y += text.row_height();

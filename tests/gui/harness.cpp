@@ -22,7 +22,7 @@ struct SharedFonts {
         ImGuiContext* temp = ImGui::CreateContext(&atlas);
         ImGui::SetCurrentContext(temp);
         ui::attach(&fonts);
-        install_fonts();
+        install_fonts(1);  // one pixel per point; hidpi_test.cpp bakes other scales
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         atlas.GetTexDataAsAlpha8(&pixels, &w, &h);

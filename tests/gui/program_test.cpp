@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <set>
 #include <thread>
 
@@ -36,8 +37,19 @@ struct EnvOverride {
     ~EnvOverride() { platform::set_env(name, saved); }
 };
 
-TEST(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
+// A display scale and the picture it gives of the 1440 × 748 point window.
+struct Scale {
+    const char* value;  // SUITEOV_SCALE
+    int width, height;
+};
+
+void PrintTo(const Scale& scale, std::ostream* out) { *out << "scale " << scale.value; }
+
+class Program : public testing::TestWithParam<Scale> {};
+
+TEST_P(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
     if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    EnvOverride scale("SUITEOV_SCALE", GetParam().value);
     test::TempDir dir;
     // Data folders inside the test's folder.
     EnvOverride roaming("APPDATA", (dir.path / "roaming").string());
@@ -48,7 +60,7 @@ TEST(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
     const auto shot = dir.path / "not" / "yet" / "out.png";
 
     auto child = platform::Child::start(
-        "xvfb-run", {"-a", "-s", "-screen 0 1920x1080x24", SUITEOV_BINARY, "--screenshot", shot.string()});
+        "xvfb-run", {"-a", "-s", "-screen 0 3200x1800x24", SUITEOV_BINARY, "--screenshot", shot.string()});
     ASSERT_TRUE(child.ok()) << child.error();
     std::optional<platform::ExitStatus> status;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
@@ -66,8 +78,8 @@ TEST(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
     ASSERT_TRUE(bytes.ok()) << bytes.error();
     const auto picture = ui::decode_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
     ASSERT_TRUE(picture.ok()) << picture.error();
-    EXPECT_EQ(picture->width, 1440);
-    EXPECT_EQ(picture->height, 748);
+    EXPECT_EQ(picture->width, GetParam().width);
+    EXPECT_EQ(picture->height, GetParam().height);
     std::set<std::uint32_t> colours;
     bool opaque = true;
     for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4) {
@@ -78,6 +90,12 @@ TEST(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
     EXPECT_TRUE(opaque);
     EXPECT_GT(colours.size(), 20u);  // a picture, not a cleared buffer
 }
+
+// At scale 2 the window is made twice as large in pixels, and read back at that size.
+INSTANTIATE_TEST_SUITE_P(Scales, Program, testing::Values(Scale{"1", 1440, 748}, Scale{"2", 2880, 1496}),
+                         [](const testing::TestParamInfo<Scale>& info) {
+                             return "x" + std::string(info.param.value);
+                         });
 
 }  // namespace
 }  // namespace ov
