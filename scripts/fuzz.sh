@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each in turn for a given time; fails
+# when any of them finds a crash, a hang, a leak or a sanitizer report.
+#   scripts/fuzz.sh [seconds per target, default 30] [target ...]
+# Targets: catalog settings installed split_flags parse_version parse_date (default: all).
+# FUZZ_BUILD names the build folder (default build-fuzz). Inputs that reach new code are
+# kept in <build>/corpus/<target>, the input that failed in <build>/crashes/<target>/,
+# the fuzzer's output in <build>/fuzz-<target>.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-30}
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+  echo "fuzz: seconds must be a positive whole number, not '$seconds'" >&2
+  exit 2
+fi
+shift $(($# > 0 ? 1 : 0))
+targets=("$@")
+((${#targets[@]})) || targets=(catalog settings installed split_flags parse_version parse_date)
+build=${FUZZ_BUILD:-build-fuzz}
+
+scripts/setup.sh
+# clang and its fuzzer runtime, on top of what the normal build needs.
+missing=()
+for p in clang libclang-rt-dev; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "fuzz: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITEOV_FUZZ=ON -DSUITEOV_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+failed=()
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  crashes="$build/crashes/$t"
+  log="$build/fuzz-$t.log"
+  mkdir -p "$corpus" "$crashes"
+  case "$t" in
+    settings | installed) dict=fuzz/json.dict ;;
+    *) dict=fuzz/$t.dict ;;
+  esac
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$crashes/")
+  [[ -f "$dict" ]] && options+=(-dict="$dict")
+  echo "fuzz: $t for ${seconds}s"
+  # New inputs go to the first folder; the seeds in the repository are only read.
+  if "$build/fuzz/fuzz_$t" "${options[@]}" "$corpus" "fuzz/corpus/$t" >"$log" 2>&1; then
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$log" | sed 's/^/  /' || true
+  else
+    failed+=("$t")
+    tail -n 40 "$log" | sed 's/^/  /'
+    echo "fuzz: $t FAILED; input kept in $crashes/, whole output in $log"
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "fuzz: failed: ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} targets ran ${seconds}s each without a finding"

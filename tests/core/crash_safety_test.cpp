@@ -1,0 +1,88 @@
+// A launcher killed while it saves its settings never leaves a broken settings.json: a
+// child process saves two records in turn and is killed with SIGKILL at random moments.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+#include "store/settings.h"
+#include "support/temp_dir.h"
+
+namespace ov {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far from the defaults, and long enough that a torn write would show.
+Settings busy_settings() {
+    Settings s;
+    s.install_root = "/opt/suite apps";
+    s.view = View::Table;
+    s.theme = Theme::Dark;
+    s.check_every = CheckEvery::Never;
+    s.last_check = 1'794'787'200;
+    for (int i = 0; i < 100; ++i) {
+        const std::string id = "app-" + std::to_string(i);
+        s.pinned.push_back(id);
+        s.launches[id] = static_cast<std::uint32_t>(i);
+        s.launch_flags[id] = "--name \"My File " + std::to_string(i) + "\"";
+    }
+    return s;
+}
+
+TEST(CrashSafety, SettingsFileIsAlwaysOneWholeRecordAfterAKill) {
+    test::TempDir dir;
+    const auto file = dir / "settings.json";
+    const Settings a;
+    const Settings b = busy_settings();
+    save_settings(file, a);
+
+    // Kill moments spread over a few saves, whatever this machine's disk takes for one.
+    const auto started = std::chrono::steady_clock::now();
+    save_settings(file, b);
+    save_settings(file, a);
+    const auto two_saves = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> moment(0, 2 * two_saves.count());
+
+    for (int round = 0; round < 200; ++round) {
+        std::fflush(nullptr);  // nothing buffered may be written twice
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            // Saves until killed; the bound only guards against a parent that died.
+            const auto give_up = std::chrono::steady_clock::now() + 30s;
+            while (std::chrono::steady_clock::now() < give_up) {
+                save_settings(file, b);
+                save_settings(file, a);
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+
+        const auto text = platform::read_file(file);
+        ASSERT_TRUE(text.ok()) << "round " << round << ": " << text.error();
+        const auto read = settings_from_json(*text);
+        ASSERT_TRUE(read) << "round " << round << ": settings.json does not parse:\n" << text->substr(0, 300);
+        ASSERT_TRUE(*read == a || *read == b) << "round " << round << ": settings.json is neither record";
+    }
+}
+
+}  // namespace
+}  // namespace ov

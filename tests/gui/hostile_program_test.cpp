@@ -1,0 +1,82 @@
+// The real program under a virtual X server with a hostile catalog: it draws what it can,
+// writes nothing but its picture, and closes by itself.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "gui/temp_dir.h"
+#include "platform/platform.h"
+#include "support/hostile_catalog.h"
+
+namespace ov {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool on_path(const std::string& program) {
+    const auto path = platform::env("PATH");
+    if (!path) return false;
+    std::size_t start = 0;
+    while (start <= path->size()) {
+        const std::size_t end = std::min(path->find(':', start), path->size());
+        const fs::path dir = path->substr(start, end - start);
+        if (!dir.empty() && platform::path_exists(dir / program)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Sets an environment variable (inherited by children) for the scope.
+struct EnvOverride {
+    const char* name;
+    std::optional<std::string> saved;
+    EnvOverride(const char* n, const std::string& value) : name(n), saved(platform::env(n)) {
+        platform::set_env(name, value);
+    }
+    ~EnvOverride() { platform::set_env(name, saved); }
+};
+
+std::set<fs::path> tree(const fs::path& root) {
+    std::set<fs::path> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) paths.insert(entry.path());
+    return paths;
+}
+
+TEST(HostileProgram, ScreenshotModeWithAHostileCatalogExitsByItself) {
+    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    test::TempDir dir;
+    EnvOverride roaming("APPDATA", (dir.path / "roaming").string());
+    EnvOverride local("LOCALAPPDATA", (dir.path / "local").string());
+    EnvOverride asan("ASAN_OPTIONS", "detect_leaks=0");  // the system's GL libraries leak at exit
+    fs::create_directories(dir.path / "roaming" / "SuiteOV");
+    std::ofstream(dir.path / "roaming" / "SuiteOV" / "catalog.toml", std::ios::binary)
+        << test::catalog_text(test::hostile_apps(dir.path / "outside"));
+    const auto before = tree(dir.path);
+    const auto shot = dir.path / "out.png";
+
+    auto child = platform::Child::start(
+        "xvfb-run", {"-a", "-s", "-screen 0 1920x1080x24", SUITEOV_BINARY, "--screenshot", shot.string()});
+    ASSERT_TRUE(child.ok()) << child.error();
+    std::optional<platform::ExitStatus> status;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!status && std::chrono::steady_clock::now() < give_up) {
+        auto polled = child->poll();
+        ASSERT_TRUE(polled.ok()) << polled.error();
+        status = *polled;
+        if (!status) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!status) child->terminate();
+    ASSERT_TRUE(status) << "the program did not close by itself";
+    EXPECT_TRUE(status->success) << status->text;
+
+    // Screenshot mode writes the picture and nothing else.
+    auto after = tree(dir.path);
+    EXPECT_TRUE(after.erase(shot)) << "no picture";
+    EXPECT_EQ(after, before);
+}
+
+}  // namespace
+}  // namespace ov
