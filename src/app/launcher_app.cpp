@@ -4,6 +4,7 @@
 
 #include "catalog/default_catalog.h"
 #include "i18n/ascii.h"
+#include "i18n/unicode.h"
 #include "i18n/translate.h"
 #include "store/values.h"
 
@@ -55,8 +56,9 @@ void create_or_migrate_catalog(const Paths& paths) {
 }
 
 std::pair<std::vector<AppEntry>, std::optional<std::string>> load_catalog(const Paths& paths) {
+    // A file that cannot be read as text counts as missing: the built-in catalog, no error.
     auto read = platform::read_file(paths.catalog());
-    std::string text = read ? std::move(read).value() : std::string(default_catalog_text());
+    std::string text = read && is_valid_utf8(*read) ? std::move(read).value() : std::string(default_catalog_text());
     auto parsed = parse_catalog(text);
     if (parsed) return {std::move(parsed->apps), std::nullopt};
     auto fallback = parse_catalog(default_catalog_text());

@@ -122,7 +122,7 @@ private:
     void release();
 
     long pid_ = 0;
-    void* handle_ = nullptr;  // process handle on Windows
+    [[maybe_unused]] void* handle_ = nullptr;  // process handle on Windows
     bool reaped_ = true;
 };
 
