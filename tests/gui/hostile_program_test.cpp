@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "gui/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/platform.h"
 #include "support/hostile_catalog.h"
 
@@ -48,14 +48,14 @@ std::set<fs::path> tree(const fs::path& root) {
 TEST(HostileProgram, ScreenshotModeWithAHostileCatalogExitsByItself) {
     if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     test::TempDir dir;
-    EnvOverride roaming("APPDATA", (dir.path / "roaming").string());
-    EnvOverride local("LOCALAPPDATA", (dir.path / "local").string());
+    EnvOverride roaming("APPDATA", (dir.path() / "roaming").string());
+    EnvOverride local("LOCALAPPDATA", (dir.path() / "local").string());
     EnvOverride asan("ASAN_OPTIONS", "detect_leaks=0");  // the system's GL libraries leak at exit
-    fs::create_directories(dir.path / "roaming" / "SuiteOV");
-    std::ofstream(dir.path / "roaming" / "SuiteOV" / "catalog.toml", std::ios::binary)
-        << test::catalog_text(test::hostile_apps(dir.path / "outside"));
-    const auto before = tree(dir.path);
-    const auto shot = dir.path / "out.png";
+    fs::create_directories(dir.path() / "roaming" / "SuiteOV");
+    std::ofstream(dir.path() / "roaming" / "SuiteOV" / "catalog.toml", std::ios::binary)
+        << test::catalog_text(test::hostile_apps(dir.path() / "outside"));
+    const auto before = tree(dir.path());
+    const auto shot = dir.path() / "out.png";
 
     auto child = platform::Child::start(
         "xvfb-run", {"-a", "-s", "-screen 0 1920x1080x24", SUITEOV_BINARY, "--screenshot", shot.string()});
@@ -73,7 +73,7 @@ TEST(HostileProgram, ScreenshotModeWithAHostileCatalogExitsByItself) {
     EXPECT_TRUE(status->success) << status->text;
 
     // Screenshot mode writes the picture and nothing else.
-    auto after = tree(dir.path);
+    auto after = tree(dir.path());
     EXPECT_TRUE(after.erase(shot)) << "no picture";
     EXPECT_EQ(after, before);
 }

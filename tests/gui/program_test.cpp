@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "gui/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/platform.h"
 #include "ui/image.h"
 
@@ -52,12 +52,12 @@ TEST_P(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
     EnvOverride scale("SUITEOV_SCALE", GetParam().value);
     test::TempDir dir;
     // Data folders inside the test's folder.
-    EnvOverride roaming("APPDATA", (dir.path / "roaming").string());
-    EnvOverride local("LOCALAPPDATA", (dir.path / "local").string());
+    EnvOverride roaming("APPDATA", (dir.path() / "roaming").string());
+    EnvOverride local("LOCALAPPDATA", (dir.path() / "local").string());
     // In sanitizer builds the system's GL and D-Bus libraries leak at exit;
     // our own code's leaks are caught by the headless tests.
     EnvOverride asan("ASAN_OPTIONS", "detect_leaks=0");
-    const auto shot = dir.path / "not" / "yet" / "out.png";
+    const auto shot = dir.path() / "not" / "yet" / "out.png";
 
     auto child = platform::Child::start(
         "xvfb-run", {"-a", "-s", "-screen 0 3200x1800x24", SUITEOV_BINARY, "--screenshot", shot.string()});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/temp_dir.h"
+#include "support/temp_dir.h"
 #include "platform/platform.h"
 #include "ui/image.h"
 
@@ -29,7 +29,7 @@ TEST(Unpremultiply, TransparentPixelsKeepTheirChannelsAndOpaqueOnesAreUnchanged)
 
 TEST(Png, WritesIntoMissingFoldersAndReadsBack) {
     test::TempDir dir;
-    const auto path = dir.path / "a" / "b" / "shot.png";
+    const auto path = dir.path() / "a" / "b" / "shot.png";
     const Image image{2, 1, {1, 2, 3, 255, 4, 5, 6, 128}};
     ASSERT_TRUE(write_png(path, image).ok());
     const auto bytes = platform::read_file(path);
@@ -44,8 +44,8 @@ TEST(Png, WritesIntoMissingFoldersAndReadsBack) {
 
 TEST(Png, ReportsAWriteThatCannotHappen) {
     test::TempDir dir;
-    ASSERT_TRUE(platform::write_file(dir.path / "file", "x").ok());
-    const Status status = write_png(dir.path / "file" / "shot.png", pixel(0, 0, 0, 255));
+    ASSERT_TRUE(platform::write_file(dir.path() / "file", "x").ok());
+    const Status status = write_png(dir.path() / "file" / "shot.png", pixel(0, 0, 0, 255));
     EXPECT_FALSE(status.ok());
     EXPECT_FALSE(status.error().empty());
 }
@@ -81,7 +81,7 @@ TEST(ScreenshotArg, TakesThePathAfterTheFirstOption) {
 
 TEST(ScreenshotStep, RequestsOnceFromFrame120SavesAndCloses) {
     test::TempDir dir;
-    const auto path = dir.path / "new" / "out.png";
+    const auto path = dir.path() / "new" / "out.png";
     ScreenshotState state;
     for (int i = 1; i <= 125; ++i) {
         Frame frame;
@@ -105,12 +105,12 @@ TEST(ScreenshotStep, RequestsOnceFromFrame120SavesAndCloses) {
 
 TEST(ScreenshotStep, ReportsAFailedWriteAndClosesAnyway) {
     test::TempDir dir;
-    ASSERT_TRUE(platform::write_file(dir.path / "file", "x").ok());
+    ASSERT_TRUE(platform::write_file(dir.path() / "file", "x").ok());
     ScreenshotState state{130, true};
     Frame frame;
     frame.screenshot = pixel(0, 0, 0, 255);
     testing::internal::CaptureStderr();
-    screenshot_step(frame, state, dir.path / "file" / "out.png");
+    screenshot_step(frame, state, dir.path() / "file" / "out.png");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(frame.out.close);
     EXPECT_EQ(err.rfind("could not save screenshot: ", 0), 0u) << err;
@@ -122,14 +122,14 @@ TEST(ScreenshotStep, GivesUpAfter600Frames) {
     test::TempDir dir;
     ScreenshotState state{599, true};
     Frame frame;
-    screenshot_step(frame, state, dir.path / "out.png");  // frame 600
+    screenshot_step(frame, state, dir.path() / "out.png");  // frame 600
     EXPECT_FALSE(frame.out.close);
     testing::internal::CaptureStderr();
     Frame late;
-    screenshot_step(late, state, dir.path / "out.png");  // frame 601
+    screenshot_step(late, state, dir.path() / "out.png");  // frame 601
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "screenshot never arrived\n");
     EXPECT_TRUE(late.out.close);
-    EXPECT_FALSE(std::filesystem::exists(dir.path / "out.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.png"));
 }
 
 }  // namespace
