@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "support/on_path.h"
 #include "support/temp_dir.h"
 #include "platform/platform.h"
 #include "support/hostile_catalog.h"
@@ -16,28 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool on_path(const std::string& program) {
-    const auto path = platform::env("PATH");
-    if (!path) return false;
-    std::size_t start = 0;
-    while (start <= path->size()) {
-        const std::size_t end = std::min(path->find(':', start), path->size());
-        const fs::path dir = path->substr(start, end - start);
-        if (!dir.empty() && platform::path_exists(dir / program)) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
-// Sets an environment variable (inherited by children) for the scope.
-struct EnvOverride {
-    const char* name;
-    std::optional<std::string> saved;
-    EnvOverride(const char* n, const std::string& value) : name(n), saved(platform::env(n)) {
-        platform::set_env(name, value);
-    }
-    ~EnvOverride() { platform::set_env(name, saved); }
-};
 
 std::set<fs::path> tree(const fs::path& root) {
     std::set<fs::path> paths;
@@ -46,11 +26,11 @@ std::set<fs::path> tree(const fs::path& root) {
 }
 
 TEST(HostileProgram, ScreenshotModeWithAHostileCatalogExitsByItself) {
-    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     test::TempDir dir;
-    EnvOverride roaming("APPDATA", (dir.path() / "roaming").string());
-    EnvOverride local("LOCALAPPDATA", (dir.path() / "local").string());
-    EnvOverride asan("ASAN_OPTIONS", "detect_leaks=0");  // the system's GL libraries leak at exit
+    test::ScopedEnv roaming("APPDATA", (dir.path() / "roaming"));
+    test::ScopedEnv local("LOCALAPPDATA", (dir.path() / "local"));
+    test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");  // the system's GL libraries leak at exit
     fs::create_directories(dir.path() / "roaming" / "SuiteOV");
     std::ofstream(dir.path() / "roaming" / "SuiteOV" / "catalog.toml", std::ios::binary)
         << test::catalog_text(test::hostile_apps(dir.path() / "outside"));

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "support/on_path.h"
 #include "support/temp_dir.h"
 #include "platform/platform.h"
 #include "ui/image.h"
@@ -14,28 +15,7 @@
 namespace ov {
 namespace {
 
-bool on_path(const std::string& program) {
-    const auto path = platform::env("PATH");
-    if (!path) return false;
-    std::size_t start = 0;
-    while (start <= path->size()) {
-        const std::size_t end = std::min(path->find(':', start), path->size());
-        const std::filesystem::path dir = path->substr(start, end - start);
-        if (!dir.empty() && platform::path_exists(dir / program)) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
-// Sets an environment variable (inherited by children) for the scope.
-struct EnvOverride {
-    const char* name;
-    std::optional<std::string> saved;
-    EnvOverride(const char* n, const std::string& value) : name(n), saved(platform::env(n)) {
-        platform::set_env(name, value);
-    }
-    ~EnvOverride() { platform::set_env(name, saved); }
-};
 
 // A display scale and the picture it gives of the 1440 × 748 point window.
 struct Scale {
@@ -48,15 +28,15 @@ void PrintTo(const Scale& scale, std::ostream* out) { *out << "scale " << scale.
 class Program : public testing::TestWithParam<Scale> {};
 
 TEST_P(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
-    if (!on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    EnvOverride scale("SUITEOV_SCALE", GetParam().value);
+    if (!test::on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    test::ScopedEnv scale("SUITEOV_SCALE", GetParam().value);
     test::TempDir dir;
     // Data folders inside the test's folder.
-    EnvOverride roaming("APPDATA", (dir.path() / "roaming").string());
-    EnvOverride local("LOCALAPPDATA", (dir.path() / "local").string());
+    test::ScopedEnv roaming("APPDATA", (dir.path() / "roaming"));
+    test::ScopedEnv local("LOCALAPPDATA", (dir.path() / "local"));
     // In sanitizer builds the system's GL and D-Bus libraries leak at exit;
     // our own code's leaks are caught by the headless tests.
-    EnvOverride asan("ASAN_OPTIONS", "detect_leaks=0");
+    test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");
     const auto shot = dir.path() / "not" / "yet" / "out.png";
 
     auto child = platform::Child::start(

@@ -43,11 +43,9 @@ public:
     ScopedEnv(const char* name, const char* value) : name_(name), old_(platform::env(name)) {
         platform::set_env(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
-#ifdef _WIN32
-    // path::c_str() gives wide text on Windows.
+    // Paths as UTF-8 (path::c_str() gives wide text on Windows).
     ScopedEnv(const char* name, const std::filesystem::path& value)
         : ScopedEnv(name, platform::path_to_utf8(value).c_str()) {}
-#endif
     ~ScopedEnv() { platform::set_env(name_.c_str(), old_); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
