@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "gui/run_program.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"
 #include "platform/platform.h"
@@ -37,19 +38,8 @@ TEST(HostileProgram, ScreenshotModeWithAHostileCatalogExitsByItself) {
     const auto before = tree(dir.path());
     const auto shot = dir.path() / "out.png";
 
-    auto child = platform::Child::start(
-        "xvfb-run", {"-a", "-s", "-screen 0 1920x1080x24", SUITEOV_BINARY, "--screenshot", shot.string()});
-    ASSERT_TRUE(child.ok()) << child.error();
-    std::optional<platform::ExitStatus> status;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!status && std::chrono::steady_clock::now() < give_up) {
-        auto polled = child->poll();
-        ASSERT_TRUE(polled.ok()) << polled.error();
-        status = *polled;
-        if (!status) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!status) child->terminate();
-    ASSERT_TRUE(status) << "the program did not close by itself";
+    const auto status = test::run_screenshot(shot, "1920x1080x24", std::chrono::minutes(3));
+    ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_TRUE(status->success) << status->text;
 
     // Screenshot mode writes the picture and nothing else.
