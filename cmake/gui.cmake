@@ -3,10 +3,19 @@
 
 get_filename_component(SUITEOV_ROOT "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
 
-pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 find_package(OpenGL REQUIRED)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_toolkit.cmake)
+else()
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  add_library(suiteov_toolkit INTERFACE)
+  # libstb holds the stb_image and stb_image_write code; its headers are included bare.
+  target_include_directories(suiteov_toolkit INTERFACE /usr/include/stb)
+  target_link_libraries(suiteov_toolkit INTERFACE
+    PkgConfig::IMGUI PkgConfig::SDL2 PkgConfig::FREETYPE stb ${CMAKE_DL_LIBS})
+endif()
 
 
 # Embeds the PNG files of assets/ as byte arrays (ov::assets::<name>_png()).
@@ -43,11 +52,10 @@ file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
 
 add_library(suiteov_gui STATIC ${GUI_SOURCES} ${VIEW_SOURCES} "${SUITEOV_ASSETS_CPP}")
 target_include_directories(suiteov_gui PUBLIC "${SUITEOV_ROOT}/src")
-target_link_libraries(suiteov_gui PUBLIC
-  suiteov_core PkgConfig::IMGUI PkgConfig::SDL2 PkgConfig::FREETYPE OpenGL::GL ${CMAKE_DL_LIBS})
-# libstb holds the stb_image and stb_image_write code; its headers are included bare.
-target_include_directories(suiteov_gui PUBLIC /usr/include/stb)
-target_link_libraries(suiteov_gui PUBLIC stb)
+target_link_libraries(suiteov_gui PUBLIC suiteov_core suiteov_toolkit OpenGL::GL)
 
-add_executable(suiteov "${SUITEOV_ROOT}/src/main/main.cpp")
+add_executable(suiteov "${SUITEOV_ROOT}/src/main/main.cpp" ${SUITEOV_PROGRAM_RESOURCES})
 target_link_libraries(suiteov PRIVATE suiteov_gui)
+if(WIN32)
+  set_target_properties(suiteov PROPERTIES WIN32_EXECUTABLE ON)
+endif()

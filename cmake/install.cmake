@@ -2,7 +2,22 @@
 # target; `cmake --install` lays out the program with its desktop entry, icons, metainfo and
 # manual page under the prefix, and `cpack -G DEB` wraps the same tree into a .deb.
 
-if(NOT TARGET suiteov OR NOT UNIX OR APPLE)
+if(NOT TARGET suiteov OR APPLE)
+  return()
+endif()
+
+if(WIN32)
+  # Windows: a zip holding the program and its README; `cpack` in the build folder makes it.
+  get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
+  install(TARGETS suiteov RUNTIME DESTINATION .)
+  install(FILES "${root}/packaging/windows/README.txt" DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME suite-ov)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME suite-ov-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
   return()
 endif()
 

@@ -19,18 +19,7 @@ targets=("$@")
 ((${#targets[@]})) || targets=(catalog settings installed split_flags parse_version parse_date)
 build=${FUZZ_BUILD:-build-fuzz}
 
-scripts/setup.sh
-# clang and its fuzzer runtime, on top of what the normal build needs.
-missing=()
-for p in clang libclang-rt-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "fuzz: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh fuzz  # clang and its fuzzer runtime
 
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITEOV_FUZZ=ON -DSUITEOV_TESTS=OFF >/dev/null

@@ -2,22 +2,8 @@
 # Builds the Debian package of the launcher in build-package/ and prints its path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-
 # CPack computes Depends with dpkg-shlibdeps (dpkg-dev) and finds the binaries with file.
-missing=()
-for p in dpkg-dev file; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "package: missing packages: ${missing[*]} (run as root to install them)" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh package
 
 # Debian's hardening flags (stack protector, fortify, relro, bind now); no debug info, since
 # the package ships stripped.

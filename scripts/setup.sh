@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running the launcher need.
 # Only missing packages are installed; safe to run again.
+#   scripts/setup.sh [group ...]   also the packages of the named groups:
+#     fuzz       clang and its fuzzer runtime
+#     package    what CPack needs for the .deb
+#     windows    the MinGW-w64 cross compiler and Wine
+#     sources    deb-src entries (derived from the machine's apt sources) for apt-get source
 set -euo pipefail
 
 packages=(
@@ -15,6 +20,41 @@ packages=(
   libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools
   xvfb xauth libgl1-mesa-dri
 )
+sources=0
+for group in "$@"; do
+  case "$group" in
+    fuzz) packages+=(clang libclang-rt-dev) ;;
+    package) packages+=(dpkg-dev file) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    sources) packages+=(dpkg-dev); sources=1 ;;
+    *) echo "setup: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
+
+need_root() {
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "setup: $1 (run as root)" >&2
+    exit 1
+  fi
+}
+
+updated=0
+if ((sources)); then
+  # One deb-src entry beside each deb entry of the machine's own sources, so that no
+  # mirror is named here.
+  list=/etc/apt/sources.list.d/suiteov-deb-src.sources
+  if [[ ! -f $list ]] && ! grep -rqs '^deb-src\|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    need_root "apt-get source needs deb-src entries"
+    for f in /etc/apt/sources.list.d/*.sources; do
+      if [[ -f $f && $f != "$list" ]]; then sed 's/^Types: deb$/Types: deb-src/' "$f"; echo; fi
+    done >"$list"
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      if [[ -f $f ]]; then sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f"; fi
+    done >"${list%.sources}.list"
+    apt-get update -q
+    updated=1
+  fi
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,12 +62,9 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "setup: missing packages: ${missing[*]} (run as root to install them)" >&2
-    exit 1
-  fi
+  need_root "missing packages: ${missing[*]}"
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
+  ((updated)) || apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

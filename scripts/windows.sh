@@ -15,9 +15,7 @@ toolchain=$root/cmake/mingw-w64.cmake
 jobs=$(nproc)
 mkdir -p "$cache"
 
-for tool in x86_64-w64-mingw32-g++-posix cmake wine; do
-  command -v "$tool" >/dev/null || { echo "windows: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
+scripts/setup.sh windows
 
 # Header-only libraries from Debian's headers. /usr/include itself cannot be on a
 # MinGW include path (its C library headers would shadow MinGW's), so the few
@@ -38,6 +36,36 @@ if [[ ! -f $gtest/lib/cmake/GTest/GTestConfig.cmake ]]; then
   cmake --install "$cache/googletest-build" >/dev/null
 fi
 
+# SDL2, FreeType and Dear ImGui for the launcher, from Debian's source packages.
+# apt-get source needs deb-src entries: derived from the machine's own apt sources.
+sources=$cache/src
+toolkit=$cache/toolkit
+if [[ ! -f $toolkit/done ]]; then
+  mkdir -p "$sources"
+  if ! (cd "$sources" && ls -d libsdl2-*/ imgui-*/ freetype-*/ >/dev/null 2>&1); then
+    scripts/setup.sh sources
+    (cd "$sources" && apt-get source -qq libsdl2 imgui freetype >/dev/null)
+  fi
+  source_of() { ls -d "$sources/$1"-*/ | head -n1; }
+  echo "windows: building SDL2 and FreeType"
+  cmake -S "$(source_of libsdl2)" -B "$cache/sdl2-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$toolkit" \
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >/dev/null
+  flock /tmp/suiteov-build.lock cmake --build "$cache/sdl2-build" -j"$jobs" >/dev/null
+  cmake --install "$cache/sdl2-build" >/dev/null
+  # Only the TrueType and OpenType reader: no compressed or colour-bitmap fonts.
+  cmake -S "$(source_of freetype)" -B "$cache/freetype-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$toolkit" -DBUILD_SHARED_LIBS=OFF \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_DISABLE_BROTLI=ON >/dev/null
+  flock /tmp/suiteov-build.lock cmake --build "$cache/freetype-build" -j"$jobs" >/dev/null
+  cmake --install "$cache/freetype-build" >/dev/null
+  rm -rf "$cache/sdl2-build" "$cache/freetype-build"
+  ln -sfn "$(source_of imgui)" "$toolkit/imgui"
+  touch "$toolkit/done"
+fi
+ln -sfn /usr/include/stb "$headers/stb"
+
 # Wine: quiet, one prefix for every run, and one server kept alive for the whole
 # run (each new server would start Wine's services again, ~3 s per test). The
 # build already needs it: the tests are listed by running the test program.
@@ -56,8 +84,28 @@ trap 'wineserver -k || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSUITEOV_HEADERS="$headers" \
-  -DGTest_DIR="$gtest/lib/cmake/GTest" -DSUITEOV_GUI=OFF -DCMAKE_CROSSCOMPILING_EMULATOR=wine
-flock /tmp/suiteov-build.lock cmake --build "$build" -j"$jobs" --target suiteov_tests
+  -DGTest_DIR="$gtest/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+  -DSDL2_DIR="$toolkit/lib/cmake/SDL2" -Dfreetype_DIR="$toolkit/lib/cmake/freetype" \
+  -DSUITEOV_IMGUI_SOURCE="$toolkit/imgui" -DSUITEOV_GUI=ON
+flock /tmp/suiteov-build.lock cmake --build "$build" -j"$jobs" --target suiteov_tests suiteov
 
 # ctest starts each test as "wine suiteov_tests.exe --gtest_filter=...".
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+# The launcher itself draws its window under a virtual X server and saves the picture.
+shot=$build/screenshot.png
+rm -f "$shot"
+timeout 300 xvfb-run -a -s "-screen 0 1920x1080x24" wine "$build/suiteov.exe" --screenshot "$shot" \
+  </dev/null >/dev/null 2>&1 || { echo "windows: suiteov.exe --screenshot failed" >&2; exit 1; }
+# Width and height: big-endian words at bytes 16 and 20 of a PNG file.
+read -r width height < <(od -An -tu1 -j16 -N8 "$shot" 2>/dev/null |
+  awk '{print $3 * 256 + $4, $7 * 256 + $8}' || true)
+if [[ ${width:-0} -lt 400 || ${height:-0} -lt 300 ]]; then
+  echo "windows: suiteov.exe wrote no usable picture ($shot)" >&2
+  exit 1
+fi
+echo "windows: suiteov.exe drew a ${width}x${height} picture ($shot)"
+
+# The zip for Windows users: suiteov.exe and its README.
+(cd "$build" && cpack -G ZIP >/dev/null)
+echo "windows: $(ls "$build"/suite-ov-*-windows-x64.zip)"

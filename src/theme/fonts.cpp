@@ -39,26 +39,11 @@ std::optional<std::string> read(const platform::fs::path& path) {
 }
 
 Faces load_faces() {
-    Faces faces;
-#ifdef _WIN32
-    const std::string windir = platform::env("WINDIR").value_or("C:\\Windows");
-    const platform::fs::path dir = platform::fs::path(std::u8string(windir.begin(), windir.end())) / "Fonts";
-    faces.regular = read(dir / "segoeui.ttf");
-    faces.bold = read(dir / "seguisb.ttf");
-    if (!faces.bold) faces.bold = read(dir / "segoeuib.ttf");
-    faces.mono = read(dir / "consola.ttf");
-    faces.symbols = read(dir / "seguisym.ttf");
-#else
     const platform::FontFiles files = platform::find_fonts();
     const auto load = [](const std::optional<platform::fs::path>& p) {
         return p ? read(*p) : std::nullopt;
     };
-    faces.regular = load(files.regular);
-    faces.bold = load(files.bold);
-    faces.mono = load(files.mono);
-    faces.symbols = load(files.symbols);
-#endif
-    return faces;
+    return {load(files.regular), load(files.bold), load(files.mono), load(files.symbols)};
 }
 
 struct Face {
