@@ -1,18 +1,46 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
-#   scripts/test.sh             normal build in build/
-#   SANITIZE=1 scripts/test.sh  AddressSanitizer + UBSan build in build-asan/
+# Installs what is missing, builds everything and runs every test:
+#   linux     the whole suite, optimized build in build/
+#   asan      the whole suite again under AddressSanitizer + UBSan, in build-asan/
+#   fuzz      each fuzz target for FUZZ_SECONDS (default 30), in build-fuzz/
+#   windows   the Windows build under Wine: core suite and the launcher's picture (scripts/windows.sh)
+#   scripts/test.sh              every stage, in this order
+#   scripts/test.sh linux asan   only the named stages
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 
-build=build
-flags=()
-if [[ "${SANITIZE:-0}" == 1 ]]; then
-  build=build-asan
-  flags+=(-DSUITEOV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
-fi
+stages=("$@")
+((${#stages[@]})) || stages=(linux asan fuzz windows)
+groups=()
+for stage in "${stages[@]}"; do
+  case "$stage" in
+    linux | asan) ;;
+    fuzz) groups+=(fuzz) ;;
+    windows) groups+=(windows sources) ;;
+    *) echo "test: unknown stage '$stage' (linux, asan, fuzz, windows)" >&2; exit 2 ;;
+  esac
+done
+# Every package up front, in one apt run.
+scripts/setup.sh "${groups[@]}"
 
-cmake -S . -B "$build" "${flags[@]}"
-cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+suite() {  # build folder, cmake options...
+  local build=$1
+  shift
+  cmake -S . -B "$build" "$@"
+  cmake --build "$build" -j"$(nproc)"
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+}
+
+report=()
+for stage in "${stages[@]}"; do
+  start=$SECONDS
+  echo "== test: $stage"
+  case "$stage" in
+    linux) suite build ;;
+    asan) suite build-asan -DSUITEOV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug ;;
+    fuzz) scripts/fuzz.sh "${FUZZ_SECONDS:-30}" ;;
+    windows) scripts/windows.sh ;;
+  esac
+  report+=("$stage $((SECONDS - start)) s")
+done
+printf '== test: passed: %s\n' "$(IFS=,; echo "${report[*]}" | sed 's/,/, /g')"
