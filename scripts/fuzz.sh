@@ -25,27 +25,40 @@ cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITEOV_FUZZ=ON -DSUITEOV_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
-failed=()
-for t in "${targets[@]}"; do
-  corpus="$build/corpus/$t"
-  crashes="$build/crashes/$t"
-  log="$build/fuzz-$t.log"
+# One fuzzer per core at a time; each reports into its own log.
+fuzz_one() {
+  local t=$1 dict
+  local corpus="$build/corpus/$t" crashes="$build/crashes/$t" log="$build/fuzz-$t.log"
   mkdir -p "$corpus" "$crashes"
   case "$t" in
     settings | installed) dict=fuzz/json.dict ;;
     *) dict=fuzz/$t.dict ;;
   esac
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-           -artifact_prefix="$crashes/")
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                 -artifact_prefix="$crashes/")
   [[ -f "$dict" ]] && options+=(-dict="$dict")
-  echo "fuzz: $t for ${seconds}s"
   # New inputs go to the first folder; the seeds in the repository are only read.
-  if "$build/fuzz/fuzz_$t" "${options[@]}" "$corpus" "fuzz/corpus/$t" >"$log" 2>&1; then
+  "$build/fuzz/fuzz_$t" "${options[@]}" "$corpus" "fuzz/corpus/$t" >"$log" 2>&1
+}
+
+declare -A pids=()
+for t in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= $(nproc))); do wait -n || true; done
+  echo "fuzz: $t for ${seconds}s"
+  fuzz_one "$t" &
+  pids[$t]=$!
+done
+
+failed=()
+for t in "${targets[@]}"; do
+  log="$build/fuzz-$t.log"
+  if wait "${pids[$t]}"; then
+    echo "fuzz: $t"
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$log" | sed 's/^/  /' || true
   else
     failed+=("$t")
     tail -n 40 "$log" | sed 's/^/  /'
-    echo "fuzz: $t FAILED; input kept in $crashes/, whole output in $log"
+    echo "fuzz: $t FAILED; input kept in $build/crashes/$t/, whole output in $log"
   fi
 done
 
