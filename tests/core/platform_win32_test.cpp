@@ -1,5 +1,6 @@
 // The Windows platform layer under real Windows (or Wine): processes started
-// through CreateProcessW, files, error texts and the login item's reg commands.
+// through CreateProcessW, files, error texts, the UI language and the login item's
+// reg commands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "i18n/translate.h"
 #include "jobs/job.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
@@ -141,6 +143,26 @@ TEST(Win32Folders, BasesFollowTheVariables) {
     auto self = executable_path();
     ASSERT_TRUE(self) << self.error();
     EXPECT_EQ(self->filename(), "suiteov_tests.exe");
+}
+
+// Wine takes a program's UI language from the Unix locale it started with; a child
+// started from Windows keeps its parent's, whatever the Windows environment says. So
+// ctest starts this test once per locale of the table (tests/CMakeLists.txt).
+TEST(Win32Language, AutoFollowsTheLocaleWineStartedWith) {
+    const struct {
+        const char* locale;
+        unsigned primary;
+    } cases[] = {
+        {"es_ES.UTF-8", kPrimaryLanguageSpanish},
+        {"en_US.UTF-8", kPrimaryLanguageEnglish},
+        {"de_DE.UTF-8", 0x07},  // German: neither of the launcher's languages
+    };
+    const auto locale = env("LC_ALL");
+    const auto c =
+        std::find_if(std::begin(cases), std::end(cases), [&](const auto& row) { return locale == row.locale; });
+    if (c == std::end(cases)) GTEST_SKIP() << "ctest runs this under each locale of its table";
+    EXPECT_EQ(ui_primary_language(), c->primary);
+    EXPECT_EQ(resolve(Language::Auto), c->primary == kPrimaryLanguageSpanish);
 }
 
 // The real reg.exe (Wine has one): the Run value is written as a quoted command

@@ -1,7 +1,8 @@
 #pragma once
 // Programs that stand in for system tools (curl, msiexec, ...): each records the
 // arguments it was given and exits with a chosen code. Their folder goes first on PATH
-// for the life of the object, so programs started by name find them before the real ones.
+// for the life of the object, so programs started by name find them before the real ones
+// (on Windows, only those that are not in the system folder, which is searched first).
 // On POSIX they are shell scripts; on Windows, copies of tests/win32/stand_in.cpp's
 // program, which cannot run `extra` shell text.
 

@@ -1,12 +1,14 @@
 // The Windows stand-in for a system tool (see tests/support/stand_in.h): copied
 // to <bin>\<name>.exe, it writes its arguments, one per line in UTF-8, to
 // <bin>\..\stand-in-log\<name>.args (written aside, then renamed over), and exits
-// with the number in <bin>\<name>.exit (0 when there is none).
+// with the number in <bin>\<name>.exit (0 when there is none). Named curl, it also
+// writes a few bytes to the file after "-o", as a download would.
 #include <windows.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -33,6 +35,11 @@ int wmain(int argc, wchar_t** argv) {
         for (int i = 1; i < argc; ++i) out << utf8(argv[i]) << '\n';
     }
     MoveFileExW((record + L".part").c_str(), record.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (name == L"curl") {
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::wstring_view(argv[i]) == L"-o")
+                std::ofstream(std::filesystem::path(argv[i + 1]), std::ios::binary) << "download\n";
+    }
     int code = 0;
     std::ifstream exit_file(std::filesystem::path(bin + L"\\" + name + L".exit"));
     exit_file >> code;
