@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -277,6 +278,8 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
 
     FrameFn update = make_app();
     SDL_ShowWindow(window);
+    // Start-up timing (scripts/perf.sh): announce the first presented frame and close.
+    const bool quit_after_first = platform::env("SUITEOV_QUIT_AFTER_FIRST_FRAME").has_value();
 
     const float clear_a = alpha(desc.clear_color) / 255.0f;
     std::optional<Image> picture;
@@ -306,6 +309,11 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         if (first) {
             io.Fonts->ClearTexData();  // the atlas now lives in its texture
             first = false;
+            if (quit_after_first) {
+                std::puts("first frame");
+                std::fflush(stdout);
+                break;
+            }
         }
 
         const FrameRequests& out = frame.out;
