@@ -60,13 +60,6 @@ Status write_file(const fs::path& path, std::string_view bytes) {
     return {};
 }
 
-Status rename_over(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) return to_error(ec);
-    return {};
-}
-
 Status create_dirs(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,6 +148,11 @@ Status write_file_synced(const fs::path& path, std::string_view bytes) {
         return errno_error(err);
     }
     if (::close(fd) != 0) return errno_error(errno);
+    return {};
+}
+
+Status rename_over(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return errno_error(errno);
     return {};
 }
 

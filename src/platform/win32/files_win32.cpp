@@ -26,6 +26,14 @@ Status write_file_synced(const fs::path& path, std::string_view bytes) {
     return {};
 }
 
+// Write-through: the call returns once the rename is on the disk, so a crash just
+// after a save keeps the new file, never a missing one.
+Status rename_over(const fs::path& from, const fs::path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Error{win32::last_error_text()};
+    return {};
+}
+
 // Windows decides by the file's extension what can run.
 Status make_executable(const fs::path&) { return {}; }
 

@@ -68,7 +68,8 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST attributes_ = nullptr;
 };
 
-Result<PROCESS_INFORMATION> create_process(const std::string& program, const std::vector<std::string>& args) {
+Result<PROCESS_INFORMATION> create_process(const std::string& program, const std::vector<std::string>& args,
+                                           DWORD flags) {
     const auto wide_program = win32::to_wide(program);
     if (!wide_program) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
     // No file name holds a double quote, and a NUL would cut the command line short.
@@ -93,7 +94,8 @@ Result<PROCESS_INFORMATION> create_process(const std::string& program, const std
     // line and searches for it (the launcher's folder, the current folder, the system
     // folders, then PATH), adding ".exe" when the name has no extension.
     if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, inherit,
-                        inherit ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr, &info.StartupInfo, &process))
+                        flags | (inherit ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr, nullptr,
+                        &info.StartupInfo, &process))
         return Error{win32::last_error_text()};
     return process;
 }
@@ -118,7 +120,9 @@ Result<ExitStatus> reap(void*& handle) {
 }  // namespace
 
 Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args) {
-    auto process = create_process(program, args);
+    // The tools the launcher drives (curl, tar, msiexec, reg) are console programs:
+    // without this each would flash a console window over the launcher.
+    auto process = create_process(program, args, CREATE_NO_WINDOW);
     if (!process) return Error{process.error()};
     CloseHandle(process->hThread);
     Child child;
@@ -185,7 +189,8 @@ void Child::terminate() {
 long Child::pid() const { return pid_; }
 
 Status start_detached(const std::string& program, const std::vector<std::string>& args) {
-    auto process = create_process(program, args);
+    // Opened apps are the user's: a console program gets its console.
+    auto process = create_process(program, args, 0);
     if (!process) return Error{process.error()};
     // Windows keeps no zombies: with both handles closed the program lives on by itself.
     CloseHandle(process->hThread);
