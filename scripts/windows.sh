@@ -40,7 +40,12 @@ fi
 # apt-get source needs deb-src entries: derived from the machine's own apt sources.
 sources=$cache/src
 toolkit=$cache/toolkit
-if [[ ! -f $toolkit/done ]]; then
+# The window, events, timers and OpenGL are all the launcher uses of SDL.
+sdl_options=(-DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF
+             -DSDL_POWER=OFF -DSDL_RENDER=OFF)
+stamp="sdl2 freetype imgui ${sdl_options[*]}"
+if [[ ! -f $toolkit/done || $(cat "$toolkit/done") != "$stamp" ]]; then
+  rm -rf "$toolkit"
   mkdir -p "$sources"
   if ! (cd "$sources" && ls -d libsdl2-*/ imgui-*/ freetype-*/ >/dev/null 2>&1); then
     scripts/setup.sh sources
@@ -50,7 +55,7 @@ if [[ ! -f $toolkit/done ]]; then
   echo "windows: building SDL2 and FreeType"
   cmake -S "$(source_of libsdl2)" -B "$cache/sdl2-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$toolkit" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF >/dev/null
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF "${sdl_options[@]}" >/dev/null
   flock /tmp/suiteov-build.lock cmake --build "$cache/sdl2-build" -j"$jobs" >/dev/null
   cmake --install "$cache/sdl2-build" >/dev/null
   # Only the TrueType and OpenType reader: no compressed or colour-bitmap fonts.
@@ -62,7 +67,7 @@ if [[ ! -f $toolkit/done ]]; then
   cmake --install "$cache/freetype-build" >/dev/null
   rm -rf "$cache/sdl2-build" "$cache/freetype-build"
   ln -sfn "$(source_of imgui)" "$toolkit/imgui"
-  touch "$toolkit/done"
+  echo "$stamp" >"$toolkit/done"
 fi
 ln -sfn /usr/include/stb "$headers/stb"
 
