@@ -21,11 +21,12 @@ constexpr float kBold[] = {10, 11, 12, 12.5f, 13, 13.5f, 14, 14.5f, 15, 16, 17,
 constexpr float kMonospace[] = {9.5f, 10, 10.5f, 11, 11.5f, 12, 12.5f, 13, 13.5f, 14};
 
 // Latin-1 (Spanish included) and the symbols the views draw:
-// – — ‘ ’ “ ” • … ‹ › ← ↑ → ↓ ↗ ▶ ✓ and the replacement character.
+// – — ‘ ’ “ ” • … ‹ › ← ↑ → ↓ ↗ ▶ ✓. Each font keeps a lookup table up to its
+// highest code point, so the replacement character (U+FFFD) is left out: it would
+// grow every table sixfold; a character no font has draws as "?".
 constexpr ImWchar kRanges[] = {
     0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2022, 0x2022, 0x2026, 0x2026,
-    0x2039, 0x203A, 0x2190, 0x2193, 0x2197, 0x2197, 0x25B6, 0x25B6, 0x2713, 0x2713,
-    0xFFFD, 0xFFFD, 0,
+    0x2039, 0x203A, 0x2190, 0x2193, 0x2197, 0x2197, 0x25B6, 0x25B6, 0x2713, 0x2713, 0,
 };
 
 struct Faces {
@@ -58,12 +59,14 @@ ImFont* add_font(ImFontAtlas* atlas, const std::vector<Face>& chain, float size,
     const float pixels = size * scale;
     ImFont* font = nullptr;
     ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;
     config.SizePixels = pixels;
     for (const Face& face : chain) {
         std::snprintf(config.Name, sizeof config.Name, "%s %.1f", face.name, double(size));
         font = atlas->AddFontFromMemoryTTF(const_cast<char*>(face.bytes->data()), int(face.bytes->size()),
                                            pixels, &config, kRanges);
+        // Every size shares the one copy of the file in the context. Handed over as
+        // not owned, the atlas would copy it for each of them.
+        atlas->ConfigData.back().FontDataOwnedByAtlas = false;
         config.MergeMode = true;
     }
     if (!font) {
@@ -136,14 +139,10 @@ void install_fonts(float scale) {
     ImFontAtlas* atlas = io.Fonts;
     atlas->Clear();
 
+    // The files are read only while the atlas is built.
     Faces faces = load_faces();
-    ctx.font_data.clear();
-    ctx.font_data.reserve(4);
-    const auto keep = [&](std::optional<std::string>& bytes, const char* name, std::vector<Face>& chain) {
-        if (!bytes) return;
-        ctx.font_data.push_back(std::move(*bytes));
-        bytes.reset();
-        chain.push_back({&ctx.font_data.back(), name});
+    const auto keep = [](const std::optional<std::string>& bytes, const char* name, std::vector<Face>& chain) {
+        if (bytes) chain.push_back({&*bytes, name});
     };
     std::vector<Face> regular, bold, mono, symbols;
     keep(faces.regular, "ui-regular", regular);
@@ -164,6 +163,8 @@ void install_fonts(float scale) {
     ctx.fonts = add_families(atlas, chains, scale);
     atlas->Build();
     if (scale != 1) use_unscaled_advances(ctx.fonts, chains, scale);
+    // The glyphs are in the texture data now; the atlas forgets the files.
+    atlas->ClearInputData();
     io.FontDefault = ui::font(ui::Family::Proportional, 14).font;
 }
 

@@ -35,8 +35,6 @@ struct Context {
     std::unordered_map<ImGuiID, ImTextureID> texture_cache;
     // Per family, ascending by size.
     std::array<std::vector<BakedFont>, 3> fonts;
-    // Font file bytes the atlas reads from; kept for the atlas's lifetime.
-    std::vector<std::string> font_data;
 
     Context() = default;
     Context(const Context&) = delete;
