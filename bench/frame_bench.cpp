@@ -1,14 +1,19 @@
 // CPU to build one frame of the real views, headless (no GL): the frame update
-// with the cards or the table, for the built-in catalog and for large ones.
+// with the cards or the table, for the built-in catalog and for large ones; the
+// details drawer of an app with many releases or a huge description; and the
+// layout of a huge text cut to a few rows.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "app/frame_update.h"
 #include "app/launcher_app.h"
+#include "app/views.h"
 #include "catalog/catalog.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
+#include "theme/fonts.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -41,6 +46,63 @@ void BM_TableFrame(benchmark::State& state) { frames(state, ov::View::Table); }
 // 0: the built-in catalog.
 BENCHMARK(BM_CardsFrame)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableFrame)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// About 10 MB of words with a line feed now and then.
+std::string huge_text() {
+    const std::string words = "Heron sorts the day's work into columns by urgency, offline and on this machine. ";
+    std::string text;
+    for (int i = 0; text.size() < 10'000'000; ++i) text += i % 50 == 49 ? "Next paragraph.\n" : words;
+    return text;
+}
+
+// The drawer open on one app; the other frames of the window are left out.
+void drawer_frames(benchmark::State& state, ov::AppEntry entry) {
+    ov::test::AppFixture fixture;
+    ov::LauncherApp app = fixture.make();
+    app.apps = {std::move(entry)};
+    app.details = app.apps[0].id;
+    ov::test::Harness harness(1440, 748);
+    const auto draw = [&] { ov::draw_details(app, {0, 0, 1440, 748}); };
+    harness.move({1000, 400}, draw);
+    for (auto _ : state) harness.frame(draw);
+}
+
+ov::AppEntry bench_app() {
+    ov::AppEntry entry;
+    entry.id = "heron";
+    entry.name = "Orvane Heron";
+    entry.headline = "Plan the day in columns.";
+    return entry;
+}
+
+void BM_DrawerReleases(benchmark::State& state) {
+    ov::AppEntry entry = bench_app();
+    for (int i = static_cast<int>(state.range(0)); i > 0; --i) {
+        ov::Release& r = entry.releases.emplace_back();
+        r.version = "1." + std::to_string(i);
+        r.date = "2026-03-01";
+        r.notes = {"Faster start on older machines, and a fix for the sync of shared boards.",
+                   "Columns remember their width."};
+    }
+    drawer_frames(state, std::move(entry));
+}
+BENCHMARK(BM_DrawerReleases)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawerHugeAbout(benchmark::State& state) {
+    ov::AppEntry entry = bench_app();
+    entry.about = huge_text();
+    drawer_frames(state, std::move(entry));
+}
+BENCHMARK(BM_DrawerHugeAbout)->Unit(benchmark::kMillisecond);
+
+// A 10 MB description on a card: two rows of it.
+void BM_LayoutHugeTextTwoRows(benchmark::State& state) {
+    ov::test::Harness harness;
+    harness.frame([] {});
+    const ov::ui::TextJob job{huge_text(), {ov::proportional_font(14), 0, 0}, {.max_width = 400, .max_rows = 2}};
+    for (auto _ : state) benchmark::DoNotOptimize(ov::ui::layout(job));
+}
+BENCHMARK(BM_LayoutHugeTextTwoRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

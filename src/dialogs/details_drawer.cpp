@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/controls.h"
 #include "app/launcher_app.h"
@@ -59,11 +61,29 @@ void pointing_hand(const ui::Response& r) {
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }
 
+// The rows, `row_height` high from `top`, that reach the body's visible part:
+// (first, count). One more row on each side takes in characters that reach
+// past their own row.
+std::pair<std::size_t, std::size_t> rows_in_view(const Body& b, float top, float row_height) {
+    if (!(row_height > 0)) return {0, std::numeric_limits<std::size_t>::max()};
+    const float first = std::floor((b.painter->GetClipRectMin().y - top) / row_height) - 1;
+    const float end = std::ceil((b.painter->GetClipRectMax().y - top) / row_height) + 1;
+    if (end <= 0 || end <= first) return {0, 0};
+    const std::size_t from = first > 0 ? std::size_t(first) : 0;
+    return {from, std::size_t(end) - from};
+}
+
 // Wrapped text from `indent` points into the column; nothing for an empty text.
+// Only the rows in view are built and painted: the rest are only counted.
 float paragraph(const Body& b, std::string_view text, ui::FontId font, ui::Color colour, float indent = 0) {
     if (text.empty()) return 0;
     const float top = ImGui::GetCursorScreenPos().y;
-    const ui::Rect r = draw_wrapped(b.painter, b.x + indent, top, text, font, colour, b.width - indent, 0);
+    const auto [first, count] = rows_in_view(b, top, font.size);
+    const ui::TextLayout laid =
+        ui::layout_rows(text, {font, colour, 0}, {.max_width = b.width - indent}, first, count);
+    const ImVec2 at{b.x + indent, top};
+    ui::paint(b.painter, at, laid);
+    const ui::Rect r = ui::rect_at(at, laid.size);
     take(b, ui::height(r));
     return ui::height(r);
 }
@@ -249,10 +269,20 @@ std::string installed_word(const LauncherApp& app) {
 
 // A small flat button with plain text; true when clicked.
 bool plain_button(const Body& b, const char* id, std::string_view text, std::string_view tip) {
-    const ui::TextLayout laid = ui::layout({std::string(text), {proportional_font(12.5f), b.palette.text, 0}, {}});
+    const ImGuiID key = ImGui::GetID(id);
+    const ui::TextFormat format{proportional_font(12.5f), b.palette.text, 0};
+    // Scrolled out of view (and not held) it only takes its height. The
+    // outline's smoothing reaches a point past the box.
+    const float height = ui::layout_rows(text, format, {}, 0, 0).size.y + 10;
+    const float y = ImGui::GetCursorScreenPos().y;
+    if (ImGui::IsClippedEx({b.x, y - 1, b.x + b.width, y + height + 1}, key)) {
+        take(b, height);
+        return false;
+    }
+    const ui::TextLayout laid = ui::layout(text, format, {});
     const float top = take(b, laid.size.y + 10);
     const ui::Rect r{b.x, top, b.x + laid.size.x + 20, top + laid.size.y + 10};
-    const ui::Response response = ui::interact(ImGui::GetID(id), r);
+    const ui::Response response = ui::interact(key, r);
     if (response.hovered) b.painter->AddRectFilled(ui::min(r), ui::max(r), b.palette.bg_hover);
     b.painter->AddRect(ui::min(r), ui::max(r), b.palette.border);
     ui::paint(b.painter, {r.left + 10, r.top + 5}, laid);

@@ -40,21 +40,20 @@ ui::Rect draw_caps(ImDrawList* painter, float x, float y, Anchor anchor, std::st
 
 ui::Rect draw_text(ImDrawList* painter, float x, float y, Anchor anchor, std::string_view text, ui::FontId font,
                    Color color) {
-    const ui::TextLayout laid = ui::layout({std::string(text), {font, color, 0}, {}});
+    const ui::TextLayout laid = ui::layout(text, {font, color, 0}, {});
     return place(painter, anchored(x, y, anchor, laid.size), laid, has_text(text));
 }
 
 ui::Rect draw_elided(ImDrawList* painter, float x, float y, std::string_view text, ui::FontId font, Color color,
                      float max_width) {
     const ui::TextLayout laid =
-        ui::layout({std::string(text), {font, color, 0}, {.max_width = max_width, .max_rows = 1, .break_anywhere = true}});
+        ui::layout(text, {font, color, 0}, {.max_width = max_width, .max_rows = 1, .break_anywhere = true});
     return place(painter, {x, y}, laid, has_text(text));
 }
 
 ui::Rect draw_wrapped(ImDrawList* painter, float x, float y, std::string_view text, ui::FontId font, Color color,
                       float max_width, int max_rows) {
-    const ui::TextLayout laid =
-        ui::layout({std::string(text), {font, color, 0}, {.max_width = max_width, .max_rows = max_rows}});
+    const ui::TextLayout laid = ui::layout(text, {font, color, 0}, {.max_width = max_width, .max_rows = max_rows});
     return place(painter, {x, y}, laid, has_text(text));
 }
 

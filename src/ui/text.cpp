@@ -4,57 +4,171 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ov::ui {
 namespace {
 
 constexpr float kFitSlack = 1e-3f;  // float sums of the same widths may differ in the last bit
 
-struct Glyph {
-    ImWchar c;
-    std::size_t begin, end;  // bytes in the text
-    float advance;
-};
-
 float advance_of(const FontId& f, ImWchar c) {
     return f.font ? f.font->GetCharAdvance(c) * (f.size / f.font->FontSize) : 0.0f;
 }
 
+// advance_of() with the scale worked out once, for long walks over a text.
+struct Advances {
+    const ImFont* font;
+    float scale;
+
+    explicit Advances(const FontId& f) : font(f.font), scale(f.font ? f.size / f.font->FontSize : 0.0f) {}
+    float operator()(ImWchar c) const { return font ? font->GetCharAdvance(c) * scale : 0.0f; }
+};
+
 ImWchar next_char(std::string_view text, std::size_t& pos) {
+    if (const auto byte = static_cast<unsigned char>(text[pos]); byte < 0x80) {
+        ++pos;
+        return byte;
+    }
     unsigned int c = 0;
     const int n = ImTextCharFromUtf8(&c, text.data() + pos, text.data() + text.size());
     pos += n > 0 ? std::size_t(n) : 1;
-    // Fonts hold 16-bit code points; anything beyond shows the replacement glyph.
+    // Fonts hold 16-bit code points; anything beyond draws as the fonts' fallback.
     return c > 0xFFFF ? ImWchar(0xFFFD) : ImWchar(c);
 }
 
 bool is_break_space(ImWchar c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
-std::vector<Glyph> glyphs_of(std::string_view text, const FontId& f) {
-    std::vector<Glyph> out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t begin = pos;
-        const ImWchar c = next_char(text, pos);
-        out.push_back({c, begin, pos, c == '\n' ? 0.0f : advance_of(f, c)});
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// One row: bytes [begin, end) of the text and its width; the same up to its last
+// character that is not white space (where an ellipsis would follow); and
+// whether another row comes after it.
+struct RowSpan {
+    std::size_t begin, end;
+    float width;
+    std::size_t ink_end;
+    float ink_width;
+    bool more;
+};
+
+// Breaks the text into rows as layout() describes, handing each to `on_row`
+// until it returns false. Characters are decoded as they are reached, so the
+// text after the last row wanted is never read.
+template <class OnRow>
+void break_rows(std::string_view text, const TextFormat& fmt, const Wrap& wrap, OnRow&& on_row) {
+    const Advances advances(fmt.font);
+    const float spacing = fmt.letter_spacing;
+    const float limit = wrap.max_width + kFitSlack;
+
+    // The row being filled. Widths are summed character by character from its
+    // start, the same way every time, so equal spans give equal floats.
+    std::size_t row = 0;
+    bool empty = true;
+    float x = 0;
+    std::size_t ink_end = 0;
+    float ink_width = 0;
+    // After the row's last white space: where a next row would start, and the
+    // row up to the ink before it.
+    std::size_t brk = kNone, brk_ink_end = 0;
+    float brk_ink_width = 0;
+
+    const auto start_row = [&](std::size_t at) {
+        row = ink_end = at;
+        empty = true;
+        x = ink_width = 0;
+        brk = kNone;
+    };
+    const auto add = [&](ImWchar c, float advance, std::size_t next) {
+        x += advance + (empty ? 0 : spacing);
+        empty = false;
+        if (is_break_space(c)) {
+            brk = next;
+            brk_ink_end = ink_end;
+            brk_ink_width = ink_width;
+        } else {
+            ink_end = next;
+            ink_width = x;
+        }
+    };
+
+    std::size_t pos = 0;
+    start_row(0);
+    while (true) {
+        std::size_t line_end = text.size();
+        bool line_feed = false;
+        while (pos < text.size()) {
+            const std::size_t at = pos;
+            const ImWchar c = next_char(text, pos);
+            if (c == '\n') {
+                line_end = at;
+                line_feed = true;
+                break;
+            }
+            const float advance = advances(c);
+            if (!empty && x + (advance + spacing) > limit) {
+                if (is_break_space(c)) {
+                    // White space hangs past the edge: the next row starts after it.
+                    if (!on_row(RowSpan{row, ink_end, ink_width, ink_end, ink_width, true})) return;
+                    start_row(pos);
+                    continue;
+                }
+                if (!wrap.break_anywhere && brk != kNone) {
+                    if (!on_row(RowSpan{row, brk_ink_end, brk_ink_width, brk_ink_end, brk_ink_width, true})) return;
+                    // The word since the break moves down with this character.
+                    const std::size_t cut = brk;
+                    start_row(cut);
+                    for (std::size_t p = cut; p < at;) {
+                        const ImWchar d = next_char(text, p);
+                        add(d, advances(d), p);
+                    }
+                } else {
+                    if (!on_row(RowSpan{row, at, x, ink_end, ink_width, true})) return;
+                    start_row(at);
+                }
+            }
+            add(c, advance, pos);
+        }
+        if (!on_row(RowSpan{row, line_end, x, ink_end, ink_width, line_feed}) || !line_feed) return;
+        start_row(pos);
     }
-    return out;
 }
 
-struct Measure {
-    const std::vector<Glyph>& glyphs;
-    float spacing;
+// The last row kept of a cut text: without its trailing white space, ended with
+// "…" and shortened a character at a time until it fits.
+TextRow elided_row(std::string_view text, const TextFormat& fmt, const Wrap& wrap, const RowSpan& span) {
+    const float limit = wrap.max_width + kFitSlack;
+    const float ellipsis = advance_of(fmt.font, 0x2026);
+    const auto row = [&](std::size_t end, float width) {
+        return TextRow{std::string(text.substr(span.begin, end - span.begin)) + std::string(kEllipsis), width};
+    };
+    const auto with_ellipsis = [&](bool any, float width) {
+        return any ? width + fmt.letter_spacing + ellipsis : ellipsis;
+    };
+    if (const float w = with_ellipsis(span.ink_end > span.begin, span.ink_width); w <= limit)
+        return row(span.ink_end, w);
 
-    float width(std::size_t a, std::size_t b) const {
-        float w = 0;
-        for (std::size_t i = a; i < b; ++i) w += glyphs[i].advance + (i > a ? spacing : 0);
-        return w;
+    // Too wide: the row itself fits the width, so it is short.
+    struct Char {
+        std::size_t end;
+        float width;  // of the row up to here
+        bool space;
+    };
+    std::vector<Char> chars;
+    float x = 0;
+    for (std::size_t p = span.begin; p < span.ink_end;) {
+        const ImWchar c = next_char(text, p);
+        x += advance_of(fmt.font, c) + (chars.empty() ? 0 : fmt.letter_spacing);
+        chars.push_back({p, x, is_break_space(c)});
     }
-    std::size_t trim_end(std::size_t a, std::size_t b) const {
-        while (b > a && is_break_space(glyphs[b - 1].c)) --b;
-        return b;
-    }
-};
+    const auto trim = [&](std::size_t n) {
+        while (n > 0 && chars[n - 1].space) --n;
+        return n;
+    };
+    const auto width_of = [&](std::size_t n) { return with_ellipsis(n > 0, n > 0 ? chars[n - 1].width : 0); };
+    std::size_t n = trim(chars.size());
+    while (n > 0 && width_of(n) > limit) n = trim(n - 1);
+    return row(n > 0 ? chars[n - 1].end : span.begin, width_of(n));
+}
 
 }  // namespace
 
@@ -70,80 +184,40 @@ FontId font(Family family, float size) {
 }
 
 float text_width(std::string_view text, FontId f, float letter_spacing) {
-    const auto glyphs = glyphs_of(text, f);
-    return Measure{glyphs, letter_spacing}.width(0, glyphs.size());
+    const Advances advances(f);
+    float w = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const bool first = pos == 0;
+        const ImWchar c = next_char(text, pos);
+        w += (c == '\n' ? 0.0f : advances(c)) + (first ? 0 : letter_spacing);
+    }
+    return w;
 }
 
-TextLayout layout(const TextJob& job) {
-    const TextFormat& fmt = job.format;
-    const Wrap& wrap = job.wrap;
-    const std::string_view text = job.text;
-    const auto glyphs = glyphs_of(text, fmt.font);
-    const Measure m{glyphs, fmt.letter_spacing};
-    const float limit = wrap.max_width + kFitSlack;
+TextLayout layout(const TextJob& job) { return layout(job.text, job.format, job.wrap); }
 
-    // Rows as glyph ranges.
-    std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    std::size_t i = 0;
-    while (true) {
-        std::size_t end = i;
-        while (end < glyphs.size() && glyphs[end].c != '\n') ++end;
-        std::size_t row = i, last_break = 0;
-        float x = 0;
-        for (std::size_t j = i; j < end; ++j) {
-            const float step = glyphs[j].advance + (j > row ? fmt.letter_spacing : 0);
-            if (x + step > limit && j > row) {
-                if (is_break_space(glyphs[j].c)) {
-                    // White space hangs past the edge: the next row starts after it.
-                    ranges.emplace_back(row, m.trim_end(row, j));
-                    row = j + 1;
-                    last_break = 0;
-                    x = 0;
-                    continue;
-                }
-                const bool at_space = !wrap.break_anywhere && last_break > row;
-                const std::size_t cut = at_space ? last_break : j;
-                ranges.emplace_back(row, at_space ? m.trim_end(row, cut) : cut);
-                row = cut;
-                last_break = 0;
-                x = m.width(row, j);
-            }
-            x += glyphs[j].advance + (j > row ? fmt.letter_spacing : 0);
-            if (is_break_space(glyphs[j].c)) last_break = j + 1;
-        }
-        ranges.emplace_back(row, end);
-        if (end >= glyphs.size()) break;
-        i = end + 1;
-    }
+TextLayout layout(std::string_view text, const TextFormat& format, const Wrap& wrap) {
+    return layout_rows(text, format, wrap, 0, kNone);
+}
 
+TextLayout layout_rows(std::string_view text, const TextFormat& format, const Wrap& wrap, std::size_t first,
+                       std::size_t count) {
     TextLayout out;
-    out.format = fmt;
-    bool cut = false;
-    if (wrap.max_rows > 0 && ranges.size() > std::size_t(wrap.max_rows)) {
-        ranges.resize(std::size_t(wrap.max_rows));
-        cut = true;
-    }
-    const auto bytes = [&](std::size_t a, std::size_t b) {
-        return a < b ? std::string(text.substr(glyphs[a].begin, glyphs[b - 1].end - glyphs[a].begin))
-                     : std::string();
-    };
-    for (std::size_t r = 0; r < ranges.size(); ++r) {
-        auto [a, b] = ranges[r];
-        if (cut && r + 1 == ranges.size()) {
-            const float ellipsis = advance_of(fmt.font, 0x2026);
-            const auto with_ellipsis = [&](std::size_t end) {
-                return end > a ? m.width(a, end) + fmt.letter_spacing + ellipsis : ellipsis;
-            };
-            b = m.trim_end(a, b);
-            while (b > a && with_ellipsis(b) > limit) b = m.trim_end(a, b - 1);
-            out.rows.push_back({bytes(a, b) + std::string(kEllipsis), with_ellipsis(b)});
-        } else {
-            out.rows.push_back({bytes(a, b), m.width(a, b)});
+    out.format = format;
+    out.first_row = first;
+    const std::size_t keep = wrap.max_rows > 0 ? std::size_t(wrap.max_rows) : kNone;
+    std::size_t total = 0;
+    break_rows(text, format, wrap, [&](const RowSpan& span) {
+        const bool cut = total + 1 == keep && span.more;
+        if (total >= first && total - first < count) {
+            out.rows.push_back(cut ? elided_row(text, format, wrap, span)
+                                   : TextRow{std::string(text.substr(span.begin, span.end - span.begin)), span.width});
+            out.size.x = std::max(out.size.x, out.rows.back().width);
         }
-        out.size.x = std::max(out.size.x, out.rows.back().width);
-    }
-    out.elided = cut;
-    out.size.y = float(out.rows.size()) * out.row_height();
+        out.elided = cut;
+        return ++total < keep;
+    });
+    out.size.y = float(total) * out.row_height();
     return out;
 }
 
@@ -155,22 +229,31 @@ void paint(ImDrawList* painter, ImVec2 top_left, const TextLayout& text) {
     const float pixels = std::max(ImGui::GetIO().DisplayFramebufferScale.x, 1.0f);
     const auto snap = [pixels](float v) { return std::floor(v * pixels + 0.5f) / pixels; };
     const float k = f.size / f.font->FontSize;
-    float y = top_left.y;
+    const Advances advances(f);
+    const ImVec2 clip_min = painter->GetClipRectMin(), clip_max = painter->GetClipRectMax();
+    const float h = text.row_height();
+    float y = top_left.y + float(text.first_row) * h;
     for (const TextRow& row : text.rows) {
+        // A character's box stays within a row's height of its own row.
+        if (y + 2 * h < clip_min.y || y - h > clip_max.y) {
+            y += h;
+            continue;
+        }
         float x = top_left.x;
         for (std::size_t pos = 0; pos < row.text.size();) {
             const ImWchar c = next_char(row.text, pos);
             if (const ImFontGlyph* g = f.font->FindGlyph(c); g && g->Visible) {
                 const ImVec2 at(snap(x), snap(y));
-                const ImU32 color = g->Colored ? (text.format.color | ~IM_COL32_A_MASK) : text.format.color;
-                painter->PrimReserve(6, 4);
-                painter->PrimRectUV(ImVec2(at.x + g->X0 * k, at.y + g->Y0 * k),
-                                    ImVec2(at.x + g->X1 * k, at.y + g->Y1 * k), ImVec2(g->U0, g->V0),
-                                    ImVec2(g->U1, g->V1), color);
+                const ImVec2 a(at.x + g->X0 * k, at.y + g->Y0 * k), b(at.x + g->X1 * k, at.y + g->Y1 * k);
+                if (b.x >= clip_min.x && a.x <= clip_max.x && b.y >= clip_min.y && a.y <= clip_max.y) {
+                    const ImU32 color = g->Colored ? (text.format.color | ~IM_COL32_A_MASK) : text.format.color;
+                    painter->PrimReserve(6, 4);
+                    painter->PrimRectUV(a, b, ImVec2(g->U0, g->V0), ImVec2(g->U1, g->V1), color);
+                }
             }
-            x += advance_of(f, c) + text.format.letter_spacing;
+            x += advances(c) + text.format.letter_spacing;
         }
-        y += text.row_height();
+        y += h;
     }
 }
 

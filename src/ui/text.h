@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -52,9 +53,11 @@ struct TextRow {
 
 struct TextLayout {
     TextFormat format;
-    std::vector<TextRow> rows;  // at least one, empty for an empty text
+    std::vector<TextRow> rows;  // from layout() at least one, empty for an empty text
     ImVec2 size{0, 0};
     bool elided = false;  // text was cut and the last row ends with "…"
+    // Rows left out before `rows` (layout_rows); painting starts that much lower.
+    std::size_t first_row = 0;
 
     float row_height() const { return format.font.size; }
 };
@@ -65,10 +68,20 @@ float text_width(std::string_view text, FontId font, float letter_spacing = 0);
 // Breaks the text into rows: at line feeds, and where a row would pass
 // `max_width`, after the last white space (a word longer than a row is broken
 // anywhere). When more rows than `max_rows` result, the last kept row ends with
-// "…", shortened until it fits.
+// "…", shortened until it fits. The text is read only as far as the rows kept
+// (and one character more, to know whether it was cut).
 TextLayout layout(const TextJob& job);
+TextLayout layout(std::string_view text, const TextFormat& format, const Wrap& wrap);
+
+// layout() building only the rows from `first` on, at most `count` of them: the
+// others are counted, never built, so a long text in a scroll area costs little
+// beyond the rows in view. `size.y` covers every row and `first_row` is `first`;
+// `size.x` is the widest row built.
+TextLayout layout_rows(std::string_view text, const TextFormat& format, const Wrap& wrap, std::size_t first,
+                       std::size_t count);
 
 // Paints the rows from `top_left`, each character snapped to whole pixels.
+// Characters outside the painter's clip rectangle are left out.
 void paint(ImDrawList* painter, ImVec2 top_left, const TextLayout& text);
 
 }  // namespace ov::ui

@@ -8,6 +8,7 @@
 #include "app/launcher_app.h"
 #include "app/views.h"
 #include "gui/harness.h"
+#include "gui/screen_text.h"
 #include "support/app_fixture.h"
 #include "ui/interact.h"
 
@@ -221,6 +222,30 @@ TEST(Details, PinnedVersionLineUnpins) {
     d.app.settings.versions["heron"] = "1.0";
     // 8 points under the button row, 13 high.
     EXPECT_EQ(d.click({kContentLeft + 10, kButtonRowMid + 18 + 8 + 6}), Actions{"UnpinVersion heron"});
+}
+
+TEST(Details, TenThousandReleasesShowTheFirstAndScrollToTheLast) {
+    Drawer d;
+    std::vector<Release>& releases = d.app.apps[0].releases;
+    releases.clear();
+    for (int i = 0; i < 10'000; ++i) {
+        Release& r = releases.emplace_back();
+        r.version = "r" + std::to_string(i);
+        r.notes = {"Notes of " + r.version + "."};
+    }
+    d.h.move({kContentLeft + 100, 400}, d.draw);
+    d.h.frame(d.draw);  // the body knows its height from the frame before
+    EXPECT_TRUE(test::screen_text::shown("r0 (latest release)"));
+    EXPECT_TRUE(test::screen_text::shown("Notes of r1."));
+
+    // Far past the end. ImGui rounds the places of items above the view toward
+    // zero, so the body grows a little as it scrolls: a few turns reach its end.
+    for (int turn = 0; turn < 4; ++turn) {
+        ImGui::GetIO().MouseWheel = -1e6f;
+        d.h.frame(d.draw);
+    }
+    EXPECT_TRUE(test::screen_text::shown("Notes of r9999."));
+    EXPECT_EQ(d.click(test::screen_text::centre_of("Install version r9999")), Actions{"Install heron r9999"});
 }
 
 TEST(Details, ExampleNoteOnlyWithoutDownloadsOrProgram) {
