@@ -13,6 +13,7 @@ constexpr std::size_t kShown = 4;
 constexpr float kContentWidth = 330;
 constexpr float kMarginX = 16;
 constexpr float kMarginY = 12;
+constexpr int kMaxRows = 2;  // two rows still fit the 58-point stacking
 
 }  // namespace
 
@@ -25,8 +26,9 @@ void draw_toasts(LauncherApp& app, const ui::Rect& screen) {
     const std::size_t shown = std::min(app.toasts.size(), kShown);
     for (std::size_t i = 0; i < shown; ++i) {
         const Toast& toast = app.toasts[app.toasts.size() - 1 - i];
-        const ui::TextLayout text = ui::layout(
-            {toast.text, {proportional_font(13.5f), app.palette.ink_text, 0}, {.max_width = kContentWidth}});
+        // Toasts quote catalog names, which can be any length.
+        const ui::TextLayout text = ui::layout(toast.text, {proportional_font(13.5f), app.palette.ink_text, 0},
+                                               {.max_width = kContentWidth, .max_rows = kMaxRows});
         const ImVec2 at{screen.right - 380, screen.bottom - 98 - 58 * float(i)};
         painter->AddRectFilled(at, {at.x + kContentWidth + 2 * kMarginX, at.y + text.size.y + 2 * kMarginY},
                                app.palette.ink);

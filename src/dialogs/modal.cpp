@@ -98,7 +98,10 @@ ButtonRow button_row(std::string_view cancel, std::string_view confirm, const Pa
 void wrapped_label(std::string_view text, ui::FontId font, ImU32 colour) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
-    const ui::Rect used = draw_wrapped(ImGui::GetWindowDrawList(), at.x, at.y, text, font, colour, width, 0);
+    // Labels quote catalog names and paths, which can be any length: a cap keeps the
+    // dialog on screen and the frame cheap.
+    constexpr int kMaxRows = 8;
+    const ui::Rect used = draw_wrapped(ImGui::GetWindowDrawList(), at.x, at.y, text, font, colour, width, kMaxRows);
     ImGui::Dummy({ui::width(used), ui::height(used)});
 }
 
