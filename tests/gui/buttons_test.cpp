@@ -46,13 +46,6 @@ constexpr ui::Rect kMain{100, 100, 300, 146};
 constexpr ui::Rect kMore{400, 100, 434, 134};
 constexpr ui::Rect kOtherMore{400, 400, 434, 434};
 
-std::string id_of(const Action& a) {
-    return std::visit([](const auto& x) -> std::string {
-        if constexpr (requires { x.id; }) return x.id;
-        else return {};
-    }, a);
-}
-
 ImVec2 centre(const ui::Rect& r) { return ui::center(r); }
 
 class ButtonsTest : public ::testing::Test {
@@ -121,7 +114,7 @@ TEST_F(ButtonsTest, MainButtonQueuesTheActionOfTheStatus) {
         }
         ASSERT_EQ(app.actions.size(), 1u) << c.id;
         EXPECT_EQ(app.actions[0].index(), *c.action) << c.id;
-        EXPECT_EQ(id_of(app.actions[0]), c.id);
+        EXPECT_EQ(test::action_id(app.actions[0]), c.id);
         if (const auto* install = std::get_if<action::Install>(&app.actions[0])) {
             EXPECT_FALSE(install->version);
         }
@@ -179,7 +172,7 @@ TEST_F(ButtonsTest, ClickingAnotherMoreButtonSwitchesMenus) {
     h.click(menu_item("avail", 0), menus);  // "Install"
     ASSERT_EQ(app.actions.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<action::Install>(app.actions[0]));
-    EXPECT_EQ(id_of(app.actions[0]), "avail");
+    EXPECT_EQ(test::action_id(app.actions[0]), "avail");
     EXPECT_EQ(open_menu(), nullptr);
 }
 
@@ -195,7 +188,7 @@ TEST_F(ButtonsTest, EachMenuItemQueuesItsAction) {
         h.click(menu_item("current", i), menus);
         ASSERT_EQ(app.actions.size(), 1u) << items[i].label;
         EXPECT_EQ(app.actions[0].index(), items[i].action->index()) << items[i].label;
-        EXPECT_EQ(id_of(app.actions[0]), "current");
+        EXPECT_EQ(test::action_id(app.actions[0]), "current");
         EXPECT_EQ(open_menu(), nullptr) << items[i].label;
     }
 }

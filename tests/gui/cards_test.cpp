@@ -63,13 +63,6 @@ ImVec2 cell_point(const ui::Rect& region, int columns, float cell_height, int in
     return {region.left + float(col) * (cw + 16) + cw / 2, region.top + float(row) * (cell_height + 16) + 50};
 }
 
-std::string id_of(const Action& a) {
-    return std::visit([](const auto& x) -> std::string {
-        if constexpr (requires { x.id; }) return x.id;
-        else return {};
-    }, a);
-}
-
 AppEntry numbered_app(int i) {
     AppEntry e;
     e.id = "app" + std::to_string(i);
@@ -105,7 +98,7 @@ protected:
     std::vector<std::string> actions_of_kind(std::size_t index) const {
         std::vector<std::string> out;
         for (const Action& a : app.actions)
-            if (a.index() == index) out.push_back(id_of(a));
+            if (a.index() == index) out.push_back(test::action_id(a));
         return out;
     }
 
@@ -158,7 +151,7 @@ TEST_F(CardsTest, LargeCardButtonsTakeTheirOwnClicks) {
         if (const auto* url = std::get_if<action::OpenUrl>(&app.actions[0])) {
             EXPECT_EQ(url->url, "https://example.com/current");
         } else {
-            EXPECT_EQ(id_of(app.actions[0]), "current");
+            EXPECT_EQ(test::action_id(app.actions[0]), "current");
         }
     }
 }

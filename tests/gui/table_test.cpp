@@ -49,13 +49,6 @@ constexpr ui::Rect kArea{0, 48, kWidth, kHeight - 34};
 constexpr float kHeaderMid = kArea.top + 12 + 17;
 constexpr float kBodyTop = kArea.top + 12 + 34 - 1;
 
-std::string id_of(const Action& a) {
-    return std::visit([](const auto& x) -> std::string {
-        if constexpr (requires { x.id; }) return x.id;
-        else return {};
-    }, a);
-}
-
 AppEntry numbered_app(int i) {
     AppEntry e;
     e.id = "app" + std::to_string(i);
@@ -143,7 +136,7 @@ TEST_F(TableTest, ARowClickShowsTheAppsDetails) {
     h.click(row_point("stale", 700), draw);
     ASSERT_EQ(app.actions.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<action::ShowDetails>(app.actions[0]));
-    EXPECT_EQ(id_of(app.actions[0]), "stale");
+    EXPECT_EQ(test::action_id(app.actions[0]), "stale");
 }
 
 TEST_F(TableTest, TheMainButtonQueuesTheActionOfTheStatus) {
@@ -162,7 +155,7 @@ TEST_F(TableTest, TheMainButtonQueuesTheActionOfTheStatus) {
         h.click(main_button_point(c.id), draw);
         ASSERT_EQ(app.actions.size(), 1u) << c.id;
         EXPECT_EQ(app.actions[0].index(), c.want) << c.id;
-        EXPECT_EQ(id_of(app.actions[0]), c.id);
+        EXPECT_EQ(test::action_id(app.actions[0]), c.id);
         if (const auto* install = std::get_if<action::Install>(&app.actions[0])) {
             EXPECT_FALSE(install->version);
         }

@@ -4,13 +4,24 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <variant>
 
+#include "app/actions.h"
 #include "app/launcher_app.h"
 #include "catalog/catalog.h"
 #include "support/temp_dir.h"
 
 namespace ov::test {
+
+// The app id an action names; empty for one that names none.
+inline std::string action_id(const Action& action) {
+    return std::visit([](const auto& a) -> std::string {
+        if constexpr (requires { a.id; }) return a.id;
+        else return {};
+    }, action);
+}
 
 struct FakeTime {
     platform::Instant monotonic = platform::Instant{} + std::chrono::hours(1000);
