@@ -18,6 +18,7 @@
 #include "app/view_common.h"
 #include "app/views.h"
 #include "dialogs/section.h"
+#include "dialogs/modal.h"
 #include "dialogs/shot.h"
 #include "i18n/dates.h"
 #include "i18n/translate.h"
@@ -441,16 +442,7 @@ void draw_details(LauncherApp& app, const ui::Rect& screen) {
     const ui::Rect drawer{screen.right - width, area.top, screen.right, area.bottom};
 
     // A window of its own keeps the drawer above the list's scroll regions.
-    ImGui::SetNextWindowPos(ui::min(area));
-    ImGui::SetNextWindowSize({ui::width(area), ui::height(area)});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##details", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    ImGui::PopStyleVar(2);
-    if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    begin_overlay("##details", area);
 
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->AddRectFilled(ui::min(area), ui::max(area), ui::rgba(0, 0, 0, p.dark ? 120 : 70));

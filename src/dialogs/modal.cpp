@@ -63,6 +63,19 @@ bool modal(const char* name, float content_width, const Palette& palette, const 
     return open;
 }
 
+void begin_overlay(const char* name, const ui::Rect& area) {
+    ImGui::SetNextWindowPos(ui::min(area));
+    ImGui::SetNextWindowSize({ui::width(area), ui::height(area)});
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin(name, nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImGui::PopStyleVar(2);
+    if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
+
 void draw_x(ImDrawList* painter, ImVec2 centre, float r, ImU32 colour) {
     const auto [x, y] = centre;
     painter->AddLine({x - r, y - r}, {x + r, y + r}, colour, 1.2f);

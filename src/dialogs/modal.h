@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "theme/palette.h"
+#include "ui/frame.h"
 #include "ui/text.h"
 
 namespace ov {
@@ -21,6 +22,11 @@ namespace ov {
 // closes it before `body` runs; Escape with a pop-up open closes the pop-up.
 // Returns whether the modal is still open; the caller then clears its flag.
 bool modal(const char* name, float content_width, const Palette& palette, const std::function<bool()>& body);
+
+// Begins a window of its own named `name` over `area`: no padding, border,
+// background, scrolling or navigation, so it keeps above the views' scroll regions,
+// and brought to the front when it appears. The caller ends it with ImGui::End().
+void begin_overlay(const char* name, const ui::Rect& area);
 
 // Two strokes 1.2 points wide from (x − r, y − r) to (x + r, y + r) and from
 // (x − r, y + r) to (x + r, y − r).

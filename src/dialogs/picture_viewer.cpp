@@ -2,7 +2,6 @@
 // whole window.
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -10,6 +9,7 @@
 #include "app/launcher_app.h"
 #include "app/view_common.h"
 #include "app/views.h"
+#include "dialogs/modal.h"
 #include "dialogs/shot.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
@@ -31,16 +31,7 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow), false)) step(-1);
 
     // A window of its own, brought above the drawer whenever it opens.
-    ImGui::SetNextWindowPos(ui::min(screen));
-    ImGui::SetNextWindowSize({ui::width(screen), ui::height(screen)});
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::Begin("##picture-viewer", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-    ImGui::PopStyleVar(2);
-    if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    begin_overlay("##picture-viewer", screen);
 
     const float w = ui::width(screen);
     const float h = ui::height(screen);
