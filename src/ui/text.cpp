@@ -11,11 +11,7 @@ namespace {
 
 constexpr float kFitSlack = 1e-3f;  // float sums of the same widths may differ in the last bit
 
-float advance_of(const FontId& f, ImWchar c) {
-    return f.font ? f.font->GetCharAdvance(c) * (f.size / f.font->FontSize) : 0.0f;
-}
-
-// advance_of() with the scale worked out once, for long walks over a text.
+// Advances of a font drawn at a size, in points: the baked advance scaled once.
 struct Advances {
     const ImFont* font;
     float scale;
@@ -137,7 +133,8 @@ void break_rows(std::string_view text, const TextFormat& fmt, const Wrap& wrap, 
 // "…" and shortened a character at a time until it fits.
 TextRow elided_row(std::string_view text, const TextFormat& fmt, const Wrap& wrap, const RowSpan& span) {
     const float limit = wrap.max_width + kFitSlack;
-    const float ellipsis = advance_of(fmt.font, 0x2026);
+    const Advances advances(fmt.font);
+    const float ellipsis = advances(0x2026);
     const auto row = [&](std::size_t end, float width) {
         return TextRow{std::string(text.substr(span.begin, end - span.begin)) + std::string(kEllipsis), width};
     };
@@ -157,7 +154,7 @@ TextRow elided_row(std::string_view text, const TextFormat& fmt, const Wrap& wra
     float x = 0;
     for (std::size_t p = span.begin; p < span.ink_end;) {
         const ImWchar c = next_char(text, p);
-        x += advance_of(fmt.font, c) + (chars.empty() ? 0 : fmt.letter_spacing);
+        x += advances(c) + (chars.empty() ? 0 : fmt.letter_spacing);
         chars.push_back({p, x, is_break_space(c)});
     }
     const auto trim = [&](std::size_t n) {
