@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds the core library and its test suite for 64-bit Windows with
-# MinGW-w64 and runs the suite under Wine.
-#   scripts/windows.sh               build in build-windows/ and run the tests
+# Cross-builds the launcher and the core test suite for 64-bit Windows with
+# MinGW-w64, runs the suite under Wine, has suiteov.exe draw its window under
+# Xvfb and wraps it into a zip.
+#   scripts/windows.sh               build in build-windows/
 #   WINDOWS_BUILD=dir scripts/windows.sh   another build folder
-# Once per machine it builds GoogleTest and makes a Wine prefix, both cached in
-# ~/.cache/suiteov-windows (SUITEOV_WINDOWS_CACHE moves it).
+# Once per machine it builds GoogleTest, SDL2 and FreeType and makes a Wine
+# prefix, all cached in ~/.cache/suiteov-windows (SUITEOV_WINDOWS_CACHE moves it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
