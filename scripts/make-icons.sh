@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the launcher icon in the hicolor theme sizes from assets/ov-logo.svg into
 # assets/icons/<size>/suite-ov-launcher.png. The results are committed; run this again
-# only after the logo changes. Needs rsvg-convert (Debian: librsvg2-bin).
+# only after the logo changes. Needs rsvg-convert (Debian: librsvg2-bin) and python3,
+# which also writes the Windows icon assets/icons/suite-ov-launcher.ico.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
