@@ -5,6 +5,7 @@ set(VIEW_SOURCES
   src/app/buttons.cpp
   src/app/cards_view.cpp
   src/app/footer.cpp
+  src/app/keyboard.cpp
   src/app/frame_update.cpp
   src/app/list_area.cpp
   src/app/table_view.cpp

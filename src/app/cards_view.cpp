@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/buttons.h"
+#include "app/keyboard.h"
 #include "app/launcher_app.h"
 #include "app/list_model.h"
 #include "app/view_common.h"
@@ -129,6 +130,7 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
     const Color ink = app_ink(entry, palette);
 
     glass(painter, card, 26, palette.dark, false);
+    if (app.focused == entry.id) draw_focus_ring(app, card, 26);
     glow_in(painter, card, 26, {card.left + 0.22f * cw, card.top + 0.22f * ch}, 0.9f * cw,
             ui::with_alpha(brand_color(entry), palette.dark ? 60 : 45));
     // First, so that the buttons drawn over it take their own clicks.
@@ -172,13 +174,17 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
     if (const float accent_w = ui::text_width(accent, bold_font(size)); accent_w > inner)
         size = std::max(size * inner / accent_w, 20.0f);
     float y = icon_rect.bottom + 22 * s;
+    const float title_top = y;
     float title_bottom = y;
+    // Both lines stay inside the card; a cut name shows whole in the hover text.
+    const bool cut = ui::text_width(base, bold_font(size)) > inner || ui::text_width(accent, bold_font(size)) > inner;
     if (!base.empty()) {
-        const ui::Rect line = draw_text(painter, x, y, Anchor::left_top(), base, bold_font(size), palette.text);
+        const ui::Rect line = draw_elided(painter, x, y, base, bold_font(size), palette.text, inner);
         y = line.bottom - 0.12f * size;
         title_bottom = line.bottom;
     }
-    if (!accent.empty()) title_bottom = draw_text(painter, x, y, Anchor::left_top(), accent, bold_font(size), ink).bottom;
+    if (!accent.empty()) title_bottom = draw_elided(painter, x, y, accent, bold_font(size), ink, inner).bottom;
+    if (cut && pointer_in({x, title_top, x + inner, title_bottom})) hover_text(true, entry.name);
 
     // Tagline, headline and about, as far as room remains above the buttons.
     const ui::Rect tagline = draw_elided(painter, x, title_bottom + 8 * s, entry.tagline, proportional_font(18 * m),
@@ -219,6 +225,7 @@ void draw_side_card(LauncherApp& app, const AppEntry& entry, const ui::Rect& cel
     const Palette& palette = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     glass(painter, cell, 22, palette.dark, pointer_in(cell));
+    if (app.focused == entry.id) draw_focus_ring(app, cell, 22);
     if (ui::interact(app_widget_id("card", entry.id), cell).clicked) app.featured = entry.id;
 
     const float inset = 18;
@@ -280,6 +287,15 @@ void draw_side_grid(LauncherApp& app, const std::vector<const AppEntry*>& apps, 
     const bool shown = ImGui::BeginChild("side-grid", {rw + bar, rh}, false, ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar();
     if (shown) {
+        if (app.scroll_to_focus && app.focused) {
+            const auto at = std::find_if(apps.begin(), apps.end(), [&](const AppEntry* e) { return e->id == *app.focused; });
+            if (at != apps.end()) {
+                const float top = float((at - apps.begin()) / columns) * (ch + kGap);
+                const float scroll = ImGui::GetScrollY();
+                if (top < scroll) ImGui::SetScrollY(top);
+                else if (top + ch > scroll + rh) ImGui::SetScrollY(top + ch - rh);
+            }
+        }
         const ImVec2 origin = ImGui::GetCursorScreenPos();  // scrolled
         const float view_top = region.top, view_bottom = region.bottom;
         for (int i = 0; i < cells; ++i) {
@@ -296,22 +312,88 @@ void draw_side_grid(LauncherApp& app, const std::vector<const AppEntry*>& apps, 
     ImGui::EndChild();
 }
 
+// Which icons a dock too wide for the window shows: a window of `shown` icons from
+// `first`, moved by the arrows and the wheel, and kept on the featured app when
+// that changes.
+struct DockWindow {
+    int first = 0;
+    int shown = 0;
+    bool overflow = false;
+};
+
+constexpr float kDockArrow = 30;  // each end of a dock that overflows
+
+DockWindow dock_window(const std::vector<const AppEntry*>& apps, const std::string& featured, float max_width) {
+    const int n = int(apps.size());
+    DockWindow d{0, n, false};
+    if (28 + 48 * float(n) + 12 * float(n - 1) <= max_width) return d;
+    d.overflow = true;
+    d.shown = std::clamp(int((max_width - 28 - 2 * kDockArrow + 12) / 60), 1, n);
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID first_key = ImGui::GetID("dock-first"), featured_key = ImGui::GetID("dock-featured");
+    d.first = storage->GetInt(first_key, 0);
+    const auto featured_hash = int(ImHashData(featured.data(), featured.size()));
+    if (storage->GetInt(featured_key, 0) != featured_hash) {
+        storage->SetInt(featured_key, featured_hash);
+        const auto at = std::find_if(apps.begin(), apps.end(), [&](const AppEntry* e) { return e->id == featured; });
+        const int index = int(at - apps.begin());
+        if (index < n) {
+            if (index < d.first) d.first = index;
+            if (index >= d.first + d.shown) d.first = index - d.shown + 1;
+        }
+    }
+    d.first = std::clamp(d.first, 0, n - d.shown);
+    storage->SetInt(first_key, d.first);
+    return d;
+}
+
+void scroll_dock(int to) { ImGui::GetStateStorage()->SetInt(ImGui::GetID("dock-first"), std::max(to, 0)); }
+
+// A chevron button at one end of an overflowing dock; `step` -1 pages back, 1 forward.
+void dock_arrow(const LauncherApp& app, const ui::Rect& rect, int step, const DockWindow& d, int n) {
+    const bool enabled = step < 0 ? d.first > 0 : d.first + d.shown < n;
+    const ui::Response r = ui::interact(ImGui::GetID(step < 0 ? "dock-back" : "dock-forward"), rect);
+    const Palette& p = app.palette;
+    const Color color = !enabled ? p.text_faint : r.hovered ? p.text : p.text_dim;
+    const ImVec2 c = ui::center(rect);
+    const float dx = step < 0 ? 3.0f : -3.0f;
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->AddLine({c.x + dx, c.y - 6}, {c.x - dx, c.y}, color, 1.6f);
+    painter->AddLine({c.x - dx, c.y}, {c.x + dx, c.y + 6}, color, 1.6f);
+    if (enabled) {
+        if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        hover_text(r.hovered, app.t(step < 0 ? "Previous apps" : "More apps"));
+        if (r.clicked) scroll_dock(d.first + step * d.shown);
+    }
+}
+
 void draw_dock(LauncherApp& app, const std::vector<const AppEntry*>& apps, const std::string& featured,
                const ui::Rect& area, float band_top) {
     const Palette& palette = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    const float n = float(apps.size());
-    const float w = 28 + 48 * n + 12 * (n - 1);
+    const DockWindow d = dock_window(apps, featured, ui::width(area) - 56);
+    const float n = float(d.shown);
+    const float ends = d.overflow ? kDockArrow : 0;
+    const float w = 28 + 48 * n + 12 * (n - 1) + 2 * ends;
     const float cx = (area.left + area.right) / 2;
     const float cy = (band_top + area.bottom) / 2 - 6;
-    const ui::Rect dock{cx - w / 2, cy - 35, cx + w / 2, cy + 35};
+    const ui::Rect dock{std::round(cx - w / 2), cy - 35, std::round(cx - w / 2) + w, cy + 35};
     glass(painter, dock, 22, palette.dark, false);
+    if (d.overflow) {
+        dock_arrow(app, {dock.left + 6, dock.top + 10, dock.left + 6 + kDockArrow, dock.bottom - 10}, -1, d,
+                   int(apps.size()));
+        dock_arrow(app, {dock.right - 6 - kDockArrow, dock.top + 10, dock.right - 6, dock.bottom - 10}, 1, d,
+                   int(apps.size()));
+        // The wheel over the dock moves it an icon at a time.
+        const ImGuiIO& io = ImGui::GetIO();
+        const float wheel = io.MouseWheelH != 0 ? -io.MouseWheelH : io.MouseWheel;
+        if (wheel != 0 && pointer_in(dock)) scroll_dock(d.first + (wheel < 0 ? 1 : -1));
+    }
 
     const Color dot = palette.dark ? rgba(255, 255, 255) : rgba(20, 20, 24);
-    for (std::size_t i = 0; i < apps.size(); ++i) {
-        const AppEntry& entry = *apps[i];
-        const ui::Rect slot = ui::rect_at({dock.left + 14 + 60 * float(i), dock.top + 9}, {48, 48});
-        if (slot.right < area.left || slot.left > area.right) continue;  // a dock wider than the window
+    for (int k = 0; k < d.shown; ++k) {
+        const AppEntry& entry = *apps[std::size_t(d.first + k)];
+        const ui::Rect slot = ui::rect_at({dock.left + ends + 14 + 60 * float(k), dock.top + 9}, {48, 48});
         const ui::Response r = ui::interact(app_widget_id("dock", entry.id), slot);
         const float lift = entry.id == featured ? 6 : r.hovered ? 3 : 0;
         const ui::Rect icon{slot.left, slot.top - lift, slot.right, slot.bottom - lift};

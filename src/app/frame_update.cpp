@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "app/frame_steps.h"
+#include "app/keyboard.h"
 #include "app/launcher_app.h"
 #include "app/views.h"
 #include "aurora/aurora.h"
@@ -23,9 +24,11 @@ void update(LauncherApp& app, ui::Frame& frame) {
     }
     update_palette(app.settings.theme, frame.system_dark, app.palette, app.applied_dark);
     advance_frame(app);
-    // A modal window takes Escape for itself; the drawer stays.
-    const bool modal_open = app.settings_open || app.confirm_uninstall || app.flags_edit;
+    // A modal window or an open menu takes Escape for itself; the drawer stays.
+    const bool modal_open = app.settings_open || app.confirm_uninstall || app.flags_edit ||
+                            ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
     if (!modal_open && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close_on_escape(app);
+    handle_list_keys(app, frame);
 
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const ui::Rect screen{0, 0, size.x, size.y};

@@ -42,6 +42,12 @@ struct LauncherApp {
     std::optional<std::pair<std::string, std::string>> flags_edit;
     std::optional<std::filesystem::path> screenshot_path;
     std::optional<std::string> featured;
+    // The keyboard's place in the list (the focus ring), not saved; the list
+    // scrolls it into view once after it moved, and the search box takes the
+    // keyboard in the next frame when asked.
+    std::optional<std::string> focused;
+    bool scroll_to_focus = false;
+    bool focus_search = false;
     platform::Instant last_frame;
     std::optional<platform::Instant> checking_until;
     Installed installed;

@@ -8,6 +8,7 @@ namespace ov {
 void draw_list_area(LauncherApp& app, const ui::Rect& rect) {
     if (app.settings.view == View::Table) draw_table(app, rect);
     else draw_cards(app, rect);
+    app.scroll_to_focus = false;  // asked for once; the scroll follows in the next frame
 }
 
 }  // namespace ov

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/buttons.h"
+#include "app/keyboard.h"
 #include "app/launcher_app.h"
 #include "app/list_model.h"
 #include "app/view_common.h"
@@ -158,6 +159,7 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
     const bool lit = window_hovered && ui::contains(row, ImGui::GetIO().MousePos);
     painter->AddRectFilled(ui::min(row), ui::max(row), lit ? p.bg_hover : p.bg);
     painter->AddRect(ui::min(row), ui::max(row), p.line);
+    if (app.focused == entry.id) draw_focus_ring(app, {row.left + 3, row.top + 3, row.right - 3, row.bottom - 3}, 0);
     if (r.clicked) app.actions.push_back(action::ShowDetails{entry.id});
 
     const float w = ui::width(row);
@@ -169,9 +171,18 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
     app_icon(painter, {icon.x - 16, icon.y - 16, icon.x + 16, icon.y + 16}, brand_color(entry), entry.initials(),
              entry.glyph);
     const float text_x = icon.x + 16 + 12;
+    // The name stays in its column: the base part first, the accent part in what
+    // is left, each cut with "…"; the whole name shows in the hover text.
     const auto [base, accent] = entry.name_parts();
-    const ui::Rect base_rect = draw_text(painter, text_x, mid - 9, Anchor::left_center(), base, bold_font(16), p.text);
-    draw_text(painter, base_rect.right, mid - 9, Anchor::left_center(), accent, bold_font(16), app_ink(entry, p));
+    const float name_right = column_x(kStatusAt) - 12;
+    const ui::FontId name_font = bold_font(16);
+    const float name_top = mid - 9 - ui::layout(std::string_view("Ag"), {name_font, 0, 0}, {}).size.y / 2;
+    const ui::Rect base_rect = draw_elided(painter, text_x, name_top, base, name_font, p.text, name_right - text_x);
+    const ui::Rect accent_rect = draw_elided(painter, base_rect.right, name_top, accent, name_font, app_ink(entry, p),
+                                             name_right - base_rect.right);
+    if (ui::text_width(base, name_font) + ui::text_width(accent, name_font) > name_right - text_x &&
+        ImGui::IsMouseHoveringRect({text_x, base_rect.top}, {accent_rect.right, base_rect.bottom}) && lit)
+        ImGui::SetTooltip("%.*s", int(entry.name.size()), entry.name.data());
     draw_elided(painter, text_x, mid + 2, entry.tagline, proportional_font(12.5f), p.text_dim,
                 column_x(kStatusAt) - 12 - text_x);
 
@@ -182,7 +193,8 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
                 st == AppStatus::UpdateAvailable ? p.amber : p.text_dim, (kReleasedAt - kStatusAt) * w - 20);
     if (const Release* latest = app.latest(entry)) {
         if (const auto date = parse_date(latest->date)) {
-            draw_text(painter, column_x(kReleasedAt) + 14, mid, Anchor::left_center(),
+            // On the same line as the status and the author beside it.
+            draw_text(painter, column_x(kReleasedAt) + 14, mid - 9, Anchor::left_top(),
                       format_date(app.spanish, date->year, date->month, date->day), proportional_font(13), p.text_dim);
         }
     }
@@ -231,8 +243,15 @@ void draw_table(LauncherApp& app, const ui::Rect& area) {
                   app.t("No apps match"), 11, app.palette.text_faint, 1.8f);
     }
 
-    const float scroll = ImGui::GetScrollY();
     const float view_height = ImGui::GetWindowHeight();
+    if (app.scroll_to_focus && app.focused) {
+        if (const auto at = std::find(ids.begin(), ids.end(), *app.focused); at != ids.end()) {
+            const float top = kRowStep * float(at - ids.begin());
+            if (top < ImGui::GetScrollY()) ImGui::SetScrollY(top);
+            else if (top + kRowHeight > ImGui::GetScrollY() + view_height) ImGui::SetScrollY(top + kRowHeight - view_height);
+        }
+    }
+    const float scroll = ImGui::GetScrollY();
     // Rows light up under the pointer even while the search entry keeps the keyboard.
     const bool window_hovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     const auto count = std::ptrdiff_t(ids.size());

@@ -1,4 +1,5 @@
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "app/launcher_app.h"
 #include "app/list_model.h"
@@ -52,11 +54,18 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     // The whole box takes the pointer; the entry itself leaves room for the magnifier.
     const ui::Response r = ui::interact(ImGui::GetID("search-box"), box);
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
-    if (r.clicked) ImGui::SetKeyboardFocusHere();
+    // A search begun by typing goes on at the end of its text once the entry has the keyboard.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID typed_key = ImGui::GetID("search-typed");
+    if (app.focus_search) storage->SetBool(typed_key, !app.search.empty());
+    if (r.clicked || std::exchange(app.focus_search, false)) ImGui::SetKeyboardFocusHere();
 
-    // The text runs from 32 points in to 12 before the right edge; one point of
-    // padding keeps the caret inside the entry's clip.
-    constexpr float kTextLeft = 32, kTextRight = 12, kPad = 1;
+    // The text runs from 32 points in to 12 before the right edge, 30 when the box
+    // ends in a clear button; one point of padding keeps the caret inside the
+    // entry's clip.
+    const bool clearable = !app.search.empty();
+    constexpr float kTextLeft = 32, kPad = 1;
+    const float kTextRight = clearable ? 30 : 12;
     ImGui::PushFont(proportional_font(14).font);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {kPad, (ui::height(box) - ImGui::GetFontSize()) / 2});
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
@@ -69,9 +78,30 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     ImGui::SetNextItemWidth(ui::width(box) - kTextLeft - kTextRight + 2 * kPad);
     const std::string hint(app.t("Search apps"));
     ImGui::InputTextWithHint("##search", hint.c_str(), &app.search);
+    if (ImGui::IsItemActivated() && storage->GetBool(typed_key)) {
+        storage->SetBool(typed_key, false);
+        if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID())) {
+            state->Stb.cursor = state->CurLenW;
+            state->ClearSelection();
+        }
+    }
     ImGui::PopStyleColor(5);
     ImGui::PopStyleVar(2);
     ImGui::PopFont();
+
+    if (clearable) {
+        const ImVec2 c{box.right - 17, m};
+        const ui::Response clear = ui::interact(ImGui::GetID("search-clear"), {c.x - 11, box.top, c.x + 11, box.bottom});
+        const ui::Color color = clear.hovered ? p.text : p.text_dim;
+        painter->AddLine({c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, color, 1.4f);
+        painter->AddLine({c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, color, 1.4f);
+        hover_text(clear, app.t("Clear the search"));
+        if (clear.clicked) {
+            app.search.clear();
+            // The entry keeps its own copy while it is being edited.
+            if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetID("##search"))) state->ClearText();
+        }
+    }
 }
 
 void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
@@ -79,11 +109,21 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ui::Response r = ui::interact(ImGui::GetID("sort"), button);
     glass(painter, button, 16, p.dark, r.hovered);
-    hover_text(r, app.t("Sort"));
-    draw_elided(painter, button.left + 16, m - 9, sort_label(app, app.settings.sort), proportional_font(14), p.text,
-                ui::width(button) - 44);
-    painter->AddTriangleFilled({button.right - 24, m - 3}, {button.right - 14, m - 3}, {button.right - 19, m + 3},
-                               p.text);
+    if (ui::width(button) < 60) {
+        // Folded to a square: bars of falling length, the label in the hover text.
+        hover_text(r, std::string(app.t("Sort")) + ": " + std::string(sort_label(app, app.settings.sort)));
+        const ImVec2 c = ui::center(button);
+        for (int i = 0; i < 3; ++i) {
+            const float y = std::round(c.y) + float(i - 1) * 5 + 0.5f, half = 7 - 2 * float(i);
+            painter->AddLine({c.x - 7, y}, {c.x - 7 + 2 * half, y}, p.text, 1.5f);
+        }
+    } else {
+        hover_text(r, app.t("Sort"));
+        draw_elided(painter, button.left + 16, m - 9, sort_label(app, app.settings.sort), proportional_font(14),
+                    p.text, ui::width(button) - 44);
+        painter->AddTriangleFilled({button.right - 24, m - 3}, {button.right - 14, m - 3},
+                                   {button.right - 19, m + 3}, p.text);
+    }
 
     constexpr const char* kMenu = "##sort-menu";
     // While the menu is open it takes the pointer, so a click on the button only closes it.
@@ -93,6 +133,7 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10, 8});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {10, 6});
     if (ImGui::BeginPopup(kMenu)) {
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
         // The other keys belong to the table's column headers.
         for (const SortKey key : {SortKey::Suite, SortKey::RecentlyUpdated, SortKey::FrequentlyUsed, SortKey::NameAz,
                                   SortKey::NameZa}) {
@@ -158,6 +199,31 @@ void draw_view_switch(LauncherApp& app, const ui::Rect& button) {
         app.settings.view = app.settings.view == View::Grid ? View::Table : View::Grid;
         app.settings_dirty = true;
     }
+}
+
+// The control block: its left edge and the widths of the two controls that give
+// way in a narrow window. The sort pill folds to a square first, then the search
+// box narrows, so that nothing reaches the window buttons.
+struct ControlBlock {
+    float left = 0;
+    float search = 280;
+    float sort = 190;
+};
+
+ControlBlock control_block(float e, float l, float r) {
+    constexpr float kSortMin = 32, kSearchMin = 120;
+    ControlBlock b;
+    b.left = std::max(e, (l + r) / 2 - kBlockWidth / 2);
+    if (b.left + kBlockWidth <= r - 202) return b;
+    b.left = std::max(r - 202 - kBlockWidth, e);
+    const float room = r - 202 - b.left;
+    if (room >= kBlockWidth) return b;
+    float over = kBlockWidth - room;
+    // A sort pill narrower than its label reads worse than the square with its glyph.
+    b.sort = kSortMin;
+    over -= 190 - kSortMin;
+    if (over > 0) b.search = std::max(kSearchMin, 280 - over);
+    return b;
 }
 
 enum class WindowButton { Settings, Minimize, Maximize, Close };
@@ -260,12 +326,11 @@ void draw_title_bar(LauncherApp& app, ui::Frame& frame, const ui::Rect& rect) {
     if (!covered) frame.out.drag_area = drag;
 
     const float e = draw_mark(app, l, m) + 24;
-    float block = std::max(e, (l + r) / 2 - kBlockWidth / 2);
-    if (block + kBlockWidth > r - 202) block = std::max(r - 202 - kBlockWidth, e);
-
+    const ControlBlock b = control_block(e, l, r);
+    const float block = b.left;
     const auto control = [&](float from, float w) { return ui::Rect{block + from, t + 8, block + from + w, t + 40}; };
-    const ui::Rect search = control(0, 280), sort = control(288, 190), check = control(486, 32),
-                   view = control(526, 32);
+    const ui::Rect search = control(0, b.search), sort = control(b.search + 8, b.sort),
+                   check = control(b.search + b.sort + 16, 32), view = control(b.search + b.sort + 56, 32);
     frame.out.drag_exclusions = {search, sort, check, view};
 
     draw_search(app, search, m);

@@ -361,7 +361,7 @@ void platforms_and_website(const Body& b) {
 void header(LauncherApp& app, ImDrawList* painter, const ui::Rect& drawer) {
     const Palette& p = app.palette;
     const float top = drawer.top;
-    painter->AddLine({drawer.left, top + kHeaderHeight - 0.5f}, {drawer.right, top + kHeaderHeight - 0.5f}, p.line);
+    hairline(painter, drawer.left, drawer.right, top + kHeaderHeight - 1, p.line);
     draw_caps(painter, drawer.left + 24, top + kHeaderHeight / 2, Anchor::left_center(), app.t("App details"), 10.5f,
               p.text_faint, 1.8f);
 

@@ -27,7 +27,10 @@ void draw_flags_dialog(LauncherApp& app) {
         ImGui::PushFont(mono_font(13).font);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {8, 8});
         ImGui::SetNextItemWidth(-FLT_MIN);
-        ImGui::InputTextWithHint("##flags", "--flag \"\u2026\"", &text);
+        // Typing goes to the field from the moment the dialog shows.
+        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        const bool entered =
+            ImGui::InputTextWithHint("##flags", "--flag \"\u2026\"", &text, ImGuiInputTextFlags_EnterReturnsTrue);
         ImGui::PopStyleVar();
         ImGui::PopFont();
 
@@ -42,8 +45,10 @@ void draw_flags_dialog(LauncherApp& app) {
         ImGui::Dummy({0, 16});
 
         const ButtonRow row = button_row(app.t("Cancel"), app.t("Save"), p, quotes_closed);
-        if (row.confirm) app.actions.push_back(action::SaveFlags{id, text});
-        return !row.cancel && !row.confirm;
+        // Enter saves as "Save" does, when "Save" may.
+        const bool save = row.confirm || (entered && quotes_closed);
+        if (save) app.actions.push_back(action::SaveFlags{id, text});
+        return !row.cancel && !save;
     });
     if (!open) app.flags_edit.reset();
 }

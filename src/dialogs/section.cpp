@@ -13,7 +13,7 @@ void section(std::string_view title, const Palette& palette) {
     ImGui::Dummy({width, 22});
     ImDrawList* painter = ImGui::GetWindowDrawList();
     draw_caps(painter, top.x, top.y + 11, Anchor::left_center(), title, 10.5f, palette.text_faint, 1.8f);
-    painter->AddLine({top.x, top.y + 21.5f}, {top.x + width, top.y + 21.5f}, palette.line, 1.0f);
+    hairline(painter, top.x, top.x + width, top.y + 21, palette.line);
     ImGui::Dummy({0, 8});
 }
 

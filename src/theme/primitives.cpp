@@ -1,5 +1,8 @@
 #include "theme/primitives.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "i18n/unicode.h"
 #include "theme/fonts.h"
 
@@ -26,6 +29,13 @@ bool has_text(std::string_view text) { return !text.empty(); }
 
 ImVec2 anchored(float x, float y, Anchor anchor, ImVec2 size) {
     return {x + shift(anchor.h, size.x), y + shift(anchor.v, size.y)};
+}
+
+void hairline(ImDrawList* painter, float left, float right, float y, Color color) {
+    const float scale = std::max(ImGui::GetIO().DisplayFramebufferScale.y, 1.0f);
+    const float top = std::round(y * scale) / scale;
+    const float thickness = std::max(std::round(scale), 1.0f) / scale;
+    painter->AddRectFilled({left, top}, {right, top + thickness}, color);
 }
 
 ui::TextJob caps_job(std::string_view text, float size, Color color, float spacing) {

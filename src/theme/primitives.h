@@ -70,4 +70,9 @@ ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, But
 // The top-left point of a box of `size` placed at (x, y) by `anchor`.
 ImVec2 anchored(float x, float y, Anchor anchor, ImVec2 size);
 
+// A horizontal line one point thick whose top edge is at `y`, moved to the
+// nearest whole device pixel so that it covers whole pixel rows at any display
+// scale instead of blurring over two.
+void hairline(ImDrawList* painter, float left, float right, float y, Color color);
+
 }  // namespace ov

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/frame.h"
+#include "ui/shadows.h"
 
 namespace ov::ui {
 
@@ -35,6 +36,7 @@ struct Context {
     std::unordered_map<ImGuiID, ImTextureID> texture_cache;
     // Per family, ascending by size.
     std::array<std::vector<BakedFont>, 3> fonts;
+    Shadows shadows;
 
     Context() = default;
     Context(const Context&) = delete;

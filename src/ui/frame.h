@@ -43,6 +43,7 @@ struct Frame {
     bool maximized = false;
     std::optional<bool> system_dark;        // the desktop's preference, when it has one
     std::optional<Image> screenshot;        // delivered a frame after it was requested
+    bool find_pressed = false;              // Ctrl+F since the last frame
     // To the shell.
     FrameRequests out;
 

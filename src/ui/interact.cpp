@@ -8,6 +8,10 @@ Response interact(ImGuiID id, const Rect& rect, Sense sense) {
     Response r;
     r.rect = rect;
     const ImRect bb(min(rect), max(rect));
+    // ImGui drops the active item at the end of a frame unless its id was seen;
+    // only ids made by GetID are marked so, and many of ours are hashed by hand.
+    // Without this a press held over several frames never becomes a click.
+    ImGui::KeepAliveID(id);
     if (!ImGui::ItemAdd(bb, id)) return r;  // clipped away
 
     if (sense == Sense::Hover) {

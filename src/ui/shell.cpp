@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <charconv>
@@ -115,6 +116,42 @@ Image read_back_buffer(int width, int height) {
     return image;
 }
 
+// A fingerprint of what a frame drew: the commands whole and a sample of the
+// vertices. Two equal ones in a row mean the picture has settled.
+std::uint64_t picture_signature(const ImDrawData* data) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* bytes, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    if (!data) return h;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        mix(&list->VtxBuffer.Size, sizeof list->VtxBuffer.Size);
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+            mix(&cmd.TextureId, sizeof cmd.TextureId);
+            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+        }
+        // Every 17th vertex: a moved or recoloured shape changes some of them.
+        for (int v = 0; v < list->VtxBuffer.Size; v += 17) {
+            const ImDrawVert& vert = list->VtxBuffer[v];
+            mix(&vert.pos, sizeof vert.pos);
+            mix(&vert.col, sizeof vert.col);
+        }
+    }
+    return h;
+}
+
+// ImGui has frames to go before the picture is final: a window or pop-up that
+// appeared this frame is hidden while it is measured.
+bool toolkit_pending() {
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (window->Active && (window->HiddenFramesCanSkipItems > 0 || window->HiddenFramesCannotSkipItems > 0))
+            return true;
+    return false;
+}
+
 Error sdl_error(const char* what) { return Error{std::string(what) + ": " + SDL_GetError()}; }
 
 std::optional<float> positive_number(const std::optional<std::string>& text) {
@@ -184,6 +221,7 @@ void frame_body(Frame& frame, const FrameFn& update) {
     if (update) update(frame);
     ImGui::End();
     ImGui::Render();
+    context().shadows.add_to(*ImGui::GetDrawData());
 }
 
 Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
@@ -285,12 +323,20 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     std::optional<Image> picture;
     bool running = true;
     bool first = true;
-    int settle = 2;  // ImGui needs a frame or two after input to settle hover and clicks
+    // After input ImGui needs more frames before the picture is final: a window or
+    // a pop-up asked for in one frame is measured in the next and shown in the one
+    // after. Frames follow at once while the picture keeps changing, for at most
+    // kSettleFrames after the last input; then the loop sleeps again.
+    constexpr int kSettleFrames = 30;
+    int settle = kSettleFrames;
+    std::uint64_t last_signature = 0;
+    bool find_pressed = false;
     while (running) {
         Frame frame;
         frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
         frame.system_dark = platform::system_prefers_dark();
         frame.screenshot = std::exchange(picture, std::nullopt);
+        frame.find_pressed = std::exchange(find_pressed, false);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -304,6 +350,8 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
                      blue(desc.clear_color) / 255.0f * clear_a, clear_a);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        const std::uint64_t signature = picture_signature(ImGui::GetDrawData());
+        const bool changed = std::exchange(last_signature, signature) != signature;
         if (frame.out.screenshot && fb_w > 0 && fb_h > 0) picture = read_back_buffer(fb_w, fb_h);
         SDL_GL_SwapWindow(window);
         if (first) {
@@ -331,10 +379,13 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         // Sleep until input or the repaint deadline.
         SDL_Event event;
         bool got = false;
-        const bool at_once = picture || settle > 0 || (out.repaint_after && out.repaint_after->count() <= 0);
+        // At least two frames follow input (hover and clicks settle), more while
+        // the picture changes.
+        const bool settling = settle > 0 && (changed || toolkit_pending() || settle > kSettleFrames - 2);
+        const bool at_once = picture || settling || (out.repaint_after && out.repaint_after->count() <= 0);
+        if (settle > 0) --settle;
         if (at_once) {
             got = SDL_PollEvent(&event) == 1;
-            if (settle > 0) --settle;
         } else if (out.repaint_after) {
             const auto deadline = platform::monotonic_now() + *out.repaint_after;
             while (!got) {
@@ -347,7 +398,10 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         }
         for (; got; got = SDL_PollEvent(&event) == 1) {
             ImGui_ImplSDL2_ProcessEvent(&event);
-            settle = 2;
+            settle = kSettleFrames;
+            // ImGui names no key for F; the shell tells the app of Ctrl+F.
+            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_f && (event.key.keysym.mod & KMOD_CTRL))
+                find_pressed = true;
             if (event.type == SDL_QUIT) running = false;
             if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window)) continue;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "theme/fonts.h"
 
@@ -82,6 +83,7 @@ ui::FrameRequests Harness::run(const ui::FrameFn& draw) {
     frame.system_dark = input_.system_dark;
     frame.screenshot = std::move(input_.screenshot);
     input_.screenshot.reset();
+    frame.find_pressed = std::exchange(input_.find_pressed, false);
 
     try {
         ui::frame_body(frame, draw);

@@ -39,19 +39,32 @@ public:
     ui::FrameRequests press(F&& draw) { down_ = true; return frame(std::forward<F>(draw)); }
     template <class F>
     ui::FrameRequests release(F&& draw) { down_ = false; return frame(std::forward<F>(draw)); }
-    // Move, press, release: the click is reported in the last frame.
+    // Frames a person's click keeps the button down: about 100 ms at 60 frames a second.
+    static constexpr int kHoldFrames = 6;
+    // Move, press, keep the button down for `hold` frames in all, release: the
+    // click is reported in the last frame. The pointer stays where it is.
     template <class F>
-    ui::FrameRequests click(ImVec2 p, F&& draw) {
+    ui::FrameRequests click(ImVec2 p, F&& draw, int hold = kHoldFrames) {
         move(p, draw);
         press(draw);
+        for (int i = 1; i < hold; ++i) frame(draw);
         return release(draw);
     }
-    // Two clicks; the double click is reported with the second press.
+    // Two short clicks; the double click is reported with the second press.
     template <class F>
     ui::FrameRequests double_click(ImVec2 p, F&& draw) {
-        click(p, draw);
+        click(p, draw, 3);
         press(draw);
+        frame(draw);
+        frame(draw);
         return release(draw);
+    }
+    // The pointer rests: `frames` frames with no input.
+    template <class F>
+    ui::FrameRequests rest(F&& draw, int frames = 3) {
+        ui::FrameRequests out;
+        for (int i = 0; i < frames; ++i) out = frame(draw);
+        return out;
     }
     // The pointer is pressed at `from`, moved to `to` and released there.
     template <class F>

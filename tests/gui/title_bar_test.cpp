@@ -77,10 +77,38 @@ TEST_F(TitleBarTest, TheControlBlockIsCentredOrFollowsTheCaption) {
     EXPECT_FLOAT_EQ(wide[0].bottom, 40);
 
     // Too narrow to centre: right after the caption, still clear of the window buttons.
+    h.resize(990, kHeight);
+    const std::vector<ui::Rect> narrow = controls();
+    EXPECT_GT(narrow[0].left, 990 / 2 - 279);
+    EXPECT_FLOAT_EQ(narrow[1].left - narrow[0].left, 288);
+    EXPECT_LE(narrow[3].right, 990 - 186);
+}
+
+TEST_F(TitleBarTest, AtEveryWidthTheControlsKeepClearOfEachOtherAndTheWindowButtons) {
+    install_old("alpha");  // the update-all pill too, where it fits
+    for (float width = 760; width <= 1440; width += 10) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        h.resize(width, kHeight);
+        const std::vector<ui::Rect> shown = controls();
+        ASSERT_GE(shown.size(), 4u);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_LE(shown[i].right, width - 186 - 8);  // the settings button starts at r - 186
+            EXPECT_GE(shown[i].left, 0);
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const bool apart = shown[i].right <= shown[j].left || shown[j].right <= shown[i].left;
+                EXPECT_TRUE(apart) << i << " and " << j;
+            }
+        }
+        EXPECT_GE(ui::width(shown[0]), 120);  // the search box stays usable
+    }
+
+    // At the minimum width the sort button folds to a square that still opens its menu.
     h.resize(760, kHeight);
     const std::vector<ui::Rect> narrow = controls();
-    EXPECT_GT(narrow[0].left, 760 / 2 - 279);
-    EXPECT_FLOAT_EQ(narrow[1].left - narrow[0].left, 288);
+    EXPECT_FLOAT_EQ(ui::width(narrow[1]), 32);
+    h.click(centre(narrow[1]), draw);
+    h.rest(draw);
+    EXPECT_TRUE(test::screen_text::shown("Name (A–Z)"));
 }
 
 TEST_F(TitleBarTest, UpdateAllCountsVisibleAppsWithUpdatesAndNoJob) {
