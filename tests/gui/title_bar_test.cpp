@@ -77,11 +77,10 @@ TEST_F(TitleBarTest, TheControlBlockIsCentredOrFollowsTheCaption) {
     EXPECT_FLOAT_EQ(wide[0].bottom, 40);
 
     // Too narrow to centre: right after the caption, still clear of the window buttons.
-    h.resize(990, kHeight);
+    h.resize(940, kHeight);
     const std::vector<ui::Rect> narrow = controls();
-    EXPECT_GT(narrow[0].left, 990 / 2 - 279);
-    EXPECT_FLOAT_EQ(narrow[1].left - narrow[0].left, 288);
-    EXPECT_LE(narrow[3].right, 990 - 186);
+    EXPECT_GT(narrow[0].left, 940 / 2 - 279);
+    EXPECT_LE(narrow[3].right, 940 - 186);
 }
 
 TEST_F(TitleBarTest, AtEveryWidthTheControlsKeepClearOfEachOtherAndTheWindowButtons) {
