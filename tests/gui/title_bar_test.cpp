@@ -76,11 +76,13 @@ TEST_F(TitleBarTest, TheControlBlockIsCentredOrFollowsTheCaption) {
     EXPECT_FLOAT_EQ(wide[0].top, 8);
     EXPECT_FLOAT_EQ(wide[0].bottom, 40);
 
-    // Too narrow to centre: right after the caption, still clear of the window buttons.
+    // Too narrow to centre: moved left as far as the caption, whole, and clear of
+    // the window buttons.
     h.resize(940, kHeight);
     const std::vector<ui::Rect> narrow = controls();
-    EXPECT_GT(narrow[0].left, 940 / 2 - 279);
-    EXPECT_LE(narrow[3].right, 940 - 186);
+    EXPECT_LT(narrow[0].left, 940 / 2 - 279);
+    EXPECT_FLOAT_EQ(narrow[1].left - narrow[0].left, 288);
+    EXPECT_LE(narrow[3].right, 940 - 202);
 }
 
 TEST_F(TitleBarTest, AtEveryWidthTheControlsKeepClearOfEachOtherAndTheWindowButtons) {
