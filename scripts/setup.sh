@@ -18,7 +18,7 @@ packages=(
   fonts-dejavu-core fonts-inter
   # tests
   libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri openbox xdotool x11-apps
 )
 sources=0
 for group in "$@"; do

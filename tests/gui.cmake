@@ -5,6 +5,7 @@ file(GLOB GUI_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/gui/*.cpp
 add_executable(suiteov_gui_tests ${GUI_TEST_SOURCES})
 target_link_libraries(suiteov_gui_tests PRIVATE suiteov_gui GTest::gtest GTest::gtest_main)
 target_include_directories(suiteov_gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_compile_definitions(suiteov_gui_tests PRIVATE SUITEOV_BINARY="$<TARGET_FILE:suiteov>")
+target_compile_definitions(suiteov_gui_tests PRIVATE SUITEOV_BINARY="$<TARGET_FILE:suiteov>"
+  SUITEOV_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}/gui")
 add_dependencies(suiteov_gui_tests suiteov)
 gtest_discover_tests(suiteov_gui_tests TEST_PREFIX "gui." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)

@@ -331,6 +331,11 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     int settle = kSettleFrames;
     std::uint64_t last_signature = 0;
     bool find_pressed = false;
+    // The pointer as SDL's events last placed it, in window units. ImGui's SDL
+    // back-end asks for the global pointer instead, which SDL on X11 caches until
+    // raw input arrives; pointers moved without it (XTEST, some tablets and
+    // remote desktops) then press where the pointer was before.
+    std::optional<ImVec2> pointer;
     while (running) {
         Frame frame;
         frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
@@ -340,6 +345,8 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        if (pointer) io.MousePos = *pointer;
+        else if (!ImGui::IsAnyMouseDown()) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         to_points(io, window, window_scale);
         frame_body(frame, update);
 
@@ -403,8 +410,14 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
             if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_f && (event.key.keysym.mod & KMOD_CTRL))
                 find_pressed = true;
             if (event.type == SDL_QUIT) running = false;
+            if (event.type == SDL_MOUSEMOTION && event.motion.windowID == SDL_GetWindowID(window))
+                pointer = ImVec2(float(event.motion.x), float(event.motion.y));
+            if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+                event.button.windowID == SDL_GetWindowID(window))
+                pointer = ImVec2(float(event.button.x), float(event.button.y));
             if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window)) continue;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer.reset();
             if (event.window.event == SDL_WINDOWEVENT_HIT_TEST && x11_hits &&
                 areas.last == SDL_HITTEST_DRAGGABLE) {
                 const Uint32 now = SDL_GetTicks();
