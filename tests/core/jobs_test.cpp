@@ -139,7 +139,7 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
     Job job = make(server.url("/dl/tern.bin"), 100 * 1024, sha256_hex(body));
 
     start(job, downloads, now);
-    ASSERT_TRUE(job.outcome.running()) << job.outcome.message;
+    ASSERT_TRUE(job.outcome.running()) << job.outcome.text();
     EXPECT_EQ(job.stage, JobStage::Downloading);
     EXPECT_TRUE(job.child);
     EXPECT_EQ(job.file, downloads / "tern-tern.bin");
@@ -160,7 +160,7 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
     EXPECT_EQ(progress(job), 1.0f);
 
     server.release();
-    ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.message;
+    ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.text();
     EXPECT_FALSE(job.child);
     EXPECT_EQ(job.done, body.size());
     EXPECT_EQ(job.total, body.size());
@@ -169,22 +169,26 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
 
 TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     // A stand-in curl that writes nothing and succeeds: the job still goes on, with a
-    // total of 1, and the archive tool then fails on the missing file.
+    // total of 1, and the archive tool then fails on the missing file, leaving nothing behind.
     StandIns tools(tmp.path());
     tools.add("curl");
     const std::string url = "https://downloads.example/v1/tern-1.2.0.zip?sig=abc";
     Job job = make(url, 5 * kMiB);
 
     start(job, downloads, now);
-    ASSERT_TRUE(job.outcome.running()) << job.outcome.message;
+    ASSERT_TRUE(job.outcome.running()) << job.outcome.text();
     ASSERT_TRUE(finish(job));
     const fs::path file = downloads / "tern-tern-1.2.0.zip";
-    EXPECT_EQ(tools.args_of("curl"),
-              (std::vector<std::string>{"-L", "-s", "-f", "-C", "-", "-o", file.string(), url}));
+    EXPECT_EQ(tools.args_of("curl"), (std::vector<std::string>{"-L", "-s", "-f", "-D", headers_file(file).string(),
+                                                               "-C", "-", "-o", file.string(), url}));
     EXPECT_TRUE(fs::is_directory(downloads));
     EXPECT_EQ(job.total, 1u);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-    EXPECT_EQ(job.outcome.message, "installer exited (exit code: 1)");
+    EXPECT_EQ(job.outcome.text(),
+              "the archive could not be unpacked; it was deleted and will be downloaded again on the next try "
+              "(exit code: 1)");
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_FALSE(fs::exists(staging_folder(dir)));
 }
 
 TEST_F(JobRun, CompleteDownloadSkipsCurl) {
@@ -206,36 +210,82 @@ TEST_F(JobRun, CompleteDownloadSkipsCurl) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(JobRun, CompleteDownloadSmallerThanExpectedIsAskedFromItsEnd) {
-    // The catalog overstates the size: curl asks for the rest, the server has none, and
-    // curl takes the file as complete.
+TEST_F(JobRun, KeptPartThatDoesNotMatchIsContinued) {
+    // A cancel left the first part: its checksum does not match, so curl asks for the rest.
     ASSERT_TRUE(server.ok());
-    const std::string body = pattern(3000);
+    const std::string body = pattern(100 * 1024);
     server.put("/dl/tern.bin", body);
-    write(downloads / "tern-tern.bin", body);
+    write(downloads / "tern-tern.bin", body.substr(0, 30 * 1024));
     Job job = make(server.url("/dl/tern.bin"), kMiB, sha256_hex(body));
 
     start(job, downloads, now);
-    ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.message;
+    EXPECT_EQ(job.stage, JobStage::Verifying);
+    EXPECT_FALSE(job.child);
+    ASSERT_TRUE(run_to_stage(job, JobStage::Installing)) << job.outcome.text();
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].range, "bytes=3000-");
+    EXPECT_EQ(server.requests()[0].range, "bytes=30720-");
     EXPECT_EQ(job.total, body.size());
     EXPECT_EQ(read(downloads / "tern-tern.bin"), body);
+    EXPECT_FALSE(fs::exists(headers_file(downloads / "tern-tern.bin")));
 }
 
-TEST_F(JobRun, ServerErrorFailsTheDownload) {
+TEST_F(JobRun, ServerErrorsSayWhatTheServerAnsweredInBothLanguages) {
     ASSERT_TRUE(server.ok());
-    for (int status : {404, 500}) {
-        SCOPED_TRACE(status);
-        server.set_missing_status(status);
+    const struct {
+        int status;
+        std::string english;
+        std::string spanish;
+    } cases[] = {
+        {404, "the server answered 404 Not Found; check the release's download address in the catalog (exit code: 22)",
+         "el servidor respondió 404 Not Found; revisa la dirección de descarga de la versión en el catálogo "
+         "(exit code: 22)"},
+        {500, "the server answered 500 Internal Server Error; try again later (exit code: 22)",
+         "el servidor respondió 500 Internal Server Error; vuelve a intentarlo más tarde (exit code: 22)"},
+        {403, "the server answered 403 Forbidden; check the release's download address in the catalog (exit code: 22)",
+         "el servidor respondió 403 Forbidden; revisa la dirección de descarga de la versión en el catálogo "
+         "(exit code: 22)"},
+        {418, "the server answered 418; check the release's download address in the catalog (exit code: 22)",
+         "el servidor respondió 418; revisa la dirección de descarga de la versión en el catálogo (exit code: 22)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.set_missing_status(c.status);
         Job job = make(server.url("/dl/missing.zip"), kMiB, std::string(64, 'a'));
         start(job, downloads, now);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-        EXPECT_EQ(job.outcome.message, "download failed (exit code: 22)");
+        EXPECT_EQ(job.outcome.text(false), c.english);
+        EXPECT_EQ(job.outcome.text(true), c.spanish);
         EXPECT_FALSE(job.child);
         EXPECT_EQ(job.stage, JobStage::Downloading);
+        EXPECT_FALSE(fs::exists(headers_file(downloads / "tern-missing.zip")));
     }
+}
+
+TEST_F(JobRun, ConnectionFailuresAndUnwritableDownloadsSayWhatToDo) {
+    ASSERT_TRUE(server.ok());
+    // A port nobody listens on: the server cannot be reached.
+    Job refused = make("http://127.0.0.1:9/tern.zip", kMiB, std::string(64, 'a'));
+    start(refused, downloads, now);
+    ASSERT_TRUE(finish(refused));
+    EXPECT_EQ(refused.outcome.text(),
+              "the server could not be reached; check the connection and try again (exit code: 7)");
+
+    // The downloads folder cannot be made (a file is in the way): no curl starts.
+    const fs::path blocked = tmp / "blocked";
+    write(blocked, "not a folder");
+    StandIns tools(tmp.path());
+    tools.add("curl");
+    Job unwritable = make(server.url("/dl/tern.zip"), kMiB, sha256_hex("zip"));
+    start(unwritable, blocked / "downloads", now);
+    EXPECT_EQ(unwritable.outcome.state, JobOutcome::State::Failed);
+    EXPECT_TRUE(unwritable.outcome.text().starts_with(
+        "cannot write to " + (blocked / "downloads").string() +
+        "; free some space or check its permissions, then try again (")) << unwritable.outcome.text();
+    EXPECT_TRUE(unwritable.outcome.text(true).starts_with(
+        "no se puede escribir en " + (blocked / "downloads").string() +
+        "; libera espacio o revisa sus permisos y vuelve a intentarlo (")) << unwritable.outcome.text(true);
+    EXPECT_FALSE(tools.args_of("curl"));
 }
 
 TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
@@ -259,7 +309,7 @@ TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
         Job job = make(c.url, kMiB, c.sha256);
         start(job, downloads, now);
         EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-        EXPECT_NE(job.outcome.message.find(c.message_part), std::string::npos) << job.outcome.message;
+        EXPECT_NE(job.outcome.text().find(c.message_part), std::string::npos) << job.outcome.text();
         EXPECT_FALSE(job.child);
         EXPECT_FALSE(job.file);
     }
@@ -274,7 +324,7 @@ TEST_F(JobRun, MissingCurlFailsWithTheSystemsText) {
     Job job = make("https://downloads.example/tern.zip", kMiB);
     start(job, downloads, now);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-    EXPECT_EQ(job.outcome.message, "No such file or directory");
+    EXPECT_EQ(job.outcome.text(), "curl could not be started; install it, then try again (No such file or directory)");
     EXPECT_FALSE(job.child);
 }
 
@@ -317,15 +367,15 @@ TEST_F(JobRun, ChecksumMismatchFailsAndDeletesTheFile) {
     start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-    EXPECT_NE(job.outcome.message.find("sha256"), std::string::npos) << job.outcome.message;
-    EXPECT_NE(job.outcome.message.find("deleted"), std::string::npos) << job.outcome.message;
+    EXPECT_NE(job.outcome.text().find("sha256"), std::string::npos) << job.outcome.text();
+    EXPECT_NE(job.outcome.text().find("deleted"), std::string::npos) << job.outcome.text();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(dir));  // nothing was installed
 
     // The next try downloads the file again from its start.
     Job again = make(server.url("/dl/tern.exe"), kMiB, sha256_hex(body));
     start(again, downloads, now);
-    ASSERT_TRUE(run_to_stage(again, JobStage::Verifying)) << again.outcome.message;
+    ASSERT_TRUE(run_to_stage(again, JobStage::Verifying)) << again.outcome.text();
     EXPECT_EQ(server.requests().back().range, "");
     EXPECT_EQ(read(file), body);
 }
@@ -339,7 +389,8 @@ TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
     } cases[] = {
         {"tern-1.2.0.msi", 0, ""},
         {"Tern-1.2.0.MSI", 0, ""},
-        {"tern-1.2.0.msi", 2, "installer exited (exit code: 2)"},
+        {"tern-1.2.0.msi", 2, "the installer ended with an error; try again (exit code: 2)"},
+
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url_name + " " + std::to_string(c.exit_code));
@@ -347,7 +398,7 @@ TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
         tools.forget("msiexec");
         const fs::path file = downloads / ("tern-" + c.url_name);
         write(file, "msi package");
-        Job job = make("https://downloads.example/" + c.url_name, 1);
+        Job job = make("https://downloads.example/" + c.url_name, 1, sha256_hex("msi package"));
         start(job, downloads, now);
         ASSERT_EQ(job.stage, JobStage::Verifying);
         ASSERT_TRUE(finish(job));
@@ -355,10 +406,10 @@ TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
                                                                       "INSTALLFOLDER=" + dir.string()}));
         EXPECT_TRUE(fs::is_directory(dir));
         if (c.failure.empty()) {
-            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.message;
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
         } else {
             EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-            EXPECT_EQ(job.outcome.message, c.failure);
+            EXPECT_EQ(job.outcome.text(), c.failure);
         }
     }
 }
@@ -368,11 +419,12 @@ TEST_F(JobRun, MissingMsiexecFailsWithTheSystemsText) {
     fs::create_directories(empty);
     ScopedEnv path("PATH", empty.c_str());
     write(downloads / "tern-tern.msi", "msi package");
-    Job job = make("https://downloads.example/tern.msi", 1);
+    Job job = make("https://downloads.example/tern.msi", 1, sha256_hex("msi package"));
     start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-    EXPECT_EQ(job.outcome.message, "No such file or directory");
+    EXPECT_EQ(job.outcome.text(),
+              "msiexec could not be started; install it, then try again (No such file or directory)");
 }
 
 TEST_F(JobRun, DownloadedProgramIsMadeExecutableAndRun) {
@@ -381,18 +433,19 @@ TEST_F(JobRun, DownloadedProgramIsMadeExecutableAndRun) {
         SCOPED_TRACE(exit_code);
         fs::remove(marker);
         const fs::path file = downloads / "tern-setup.exe";
-        write(file, "#!/bin/sh\nprintf '%s' \"$#\" > '" + marker.string() + "'\nexit " +
-                        std::to_string(exit_code) + "\n");
+        const std::string script =
+            "#!/bin/sh\nprintf '%s' \"$#\" > '" + marker.string() + "'\nexit " + std::to_string(exit_code) + "\n";
+        write(file, script);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-        Job job = make("https://downloads.example/setup.exe", 1);
+        Job job = make("https://downloads.example/setup.exe", 1, sha256_hex(script));
         start(job, downloads, now);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(read(marker), "0");  // run with no arguments
         EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
         if (exit_code == 0) {
-            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.message;
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
         } else {
-            EXPECT_EQ(job.outcome.message, "installer exited (exit code: 3)");
+            EXPECT_EQ(job.outcome.text(), "the installer ended with an error; try again (exit code: 3)");
         }
     }
 }
@@ -402,7 +455,7 @@ TEST_F(JobRun, OtherFilesAreKeptAndNothingRuns) {
         SCOPED_TRACE(name);
         const fs::path file = downloads / ("tern-" + std::string(name));
         write(file, "#!/bin/sh\nexit 9\n");
-        Job job = make("https://downloads.example/" + std::string(name), 1);
+        Job job = make("https://downloads.example/" + std::string(name), 1, sha256_hex("#!/bin/sh\nexit 9\n"));
         start(job, downloads, now);
         ASSERT_EQ(job.stage, JobStage::Verifying);
         tick_after(job, 850ms);
@@ -511,10 +564,11 @@ TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
     const fs::path folder = root / "Orvane Tern";
     EXPECT_EQ(read(folder / "readme.txt"), "hello from tern\n");
     EXPECT_TRUE(fs::exists(folder / "bin" / "tern"));
-    EXPECT_EQ(read(app.paths.downloads() / "tern-tern-1.2.0.zip"), zip);
+    EXPECT_FALSE(fs::exists(app.paths.downloads() / "tern-tern-1.2.0.zip"));  // deleted once installed
+    EXPECT_FALSE(fs::exists(staging_folder(folder)));
     const InstalledApp* record = app.installed_app("tern");
     ASSERT_TRUE(record);
-    EXPECT_EQ(*record, (InstalledApp{"1.2.0", *clock.wall, folder.string(), "zip", "", false}));
+    EXPECT_EQ(*record, (InstalledApp{"1.2.0", *clock.wall, folder.string(), "zip", "", false, root.string()}));
     EXPECT_TRUE(app.installed_dirty);
     EXPECT_EQ(last_toast(), "installed: Orvane Tern 1.2.0");
 
@@ -580,7 +634,8 @@ TEST_F(JobQueue, MsiIsInstalledAndUninstalledByWindowsInstaller) {
               (std::vector<std::string>{"/i", file.string(), "/passive", "INSTALLFOLDER=" + folder.string()}));
     const InstalledApp* record = app.installed_app("heron");
     ASSERT_TRUE(record);
-    EXPECT_EQ(*record, (InstalledApp{"1.0.0", *clock.wall, folder.string(), "msi", file.string(), false}));
+    EXPECT_EQ(*record,
+              (InstalledApp{"1.0.0", *clock.wall, folder.string(), "msi", file.string(), false, root.string()}));
     EXPECT_EQ(last_toast(), "installed: Orvane Heron 1.0.0");
 
     // Uninstalling hands the package to Windows Installer and does not wait for it.
@@ -614,7 +669,7 @@ TEST_F(JobQueue, CancelledDownloadIsResumedByTheNextInstall) {
     act(action::Install{"kit", std::nullopt});
     ASSERT_TRUE(run_idle());
     EXPECT_EQ(last_toast(), "installed: Orvane Kit 3.0");
-    EXPECT_EQ(read(file), body);
+    EXPECT_FALSE(fs::exists(file));  // checked whole, installed, deleted
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].range, "");
@@ -758,7 +813,9 @@ TEST_F(JobQueue, CompletionToasts) {
         {"egret", JobKind::Uninstall, true, "Orvane Egret was uninstalled"},
         {"egret", JobKind::Update, false, "egret updated to 1.1"},
         {"egret", JobKind::Uninstall, false, "egret was uninstalled"},
-        {"lost", JobKind::Install, true, "Install failed: download failed (exit code: 22)"},
+        {"lost", JobKind::Install, true,
+         "Install failed: the server answered 404 Not Found; check the release's download address in the catalog "
+         "(exit code: 22)"},
         {"lost", JobKind::Uninstall, true, "Orvane Lost was uninstalled"},
     };
     const auto catalog = app.apps;
@@ -787,7 +844,8 @@ TEST_F(JobQueue, FailedUpdateKeepsTheOldRecord) {
     ASSERT_EQ(app.jobs.size(), 1u);
     EXPECT_EQ(app.jobs[0].dir, root / "Orvane Tern");
     ASSERT_TRUE(run_idle());
-    EXPECT_EQ(last_toast(), "Install failed: download failed (exit code: 22)");
+    EXPECT_EQ(last_toast(),
+              "Install failed: the server answered 500 Internal Server Error; try again later (exit code: 22)");
     EXPECT_EQ(app.installed.apps.at("tern"), old);
     EXPECT_FALSE(app.installed_dirty);
     EXPECT_TRUE(app.has_update(app.apps[0]));
