@@ -32,7 +32,8 @@ void draw_toasts(LauncherApp& app, const ui::Rect& screen) {
         // Toasts quote catalog names, which can be any length.
         const ui::TextLayout text = ui::layout(toast.text, {proportional_font(13.5f), app.palette.ink_text, 0},
                                                {.max_width = kContentWidth, .max_rows = kMaxRows});
-        raised += float(std::max<std::ptrdiff_t>(std::ptrdiff_t(text.rows.size()) - kSlotRows, 0)) * text.row_height();
+        const int extra_rows = std::max(int(text.rows.size()) - kSlotRows, 0);
+        raised += float(extra_rows) * text.row_height();
         const ImVec2 at{screen.right - 380, screen.bottom - 98 - kSlot * float(i) - raised};
         painter->AddRectFilled(at, {at.x + kContentWidth + 2 * kMarginX, at.y + text.size.y + 2 * kMarginY},
                                app.palette.ink);
