@@ -4,6 +4,7 @@ set(VIEW_SOURCES
   ${DIALOG_SOURCES}
   src/app/buttons.cpp
   src/app/cards_view.cpp
+  src/app/catalog_error_bar.cpp
   src/app/footer.cpp
   src/app/keyboard.cpp
   src/app/frame_update.cpp

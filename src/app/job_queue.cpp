@@ -8,6 +8,7 @@
 #include "i18n/translate.h"
 #include "jobs/safe_names.h"
 #include "jobs/uninstall.h"
+#include "i18n/unicode.h"
 #include "store/values.h"
 
 namespace ov {
@@ -22,10 +23,18 @@ std::uint64_t bytes_of_megabytes(float size_mb) {
     return static_cast<std::uint64_t>(bytes);
 }
 
-std::filesystem::path install_root(const LauncherApp& app) {
-    if (app.settings.install_root) return platform::path_from_utf8(*app.settings.install_root);
+}  // namespace
+
+std::filesystem::path install_root(const Settings& settings) {
+    // A relative folder would follow wherever the launcher was started from.
+    if (settings.install_root) {
+        const auto root = platform::path_from_utf8(trim(*settings.install_root));
+        if (root.is_absolute()) return root;
+    }
     return Paths::default_install_root();
 }
+
+namespace {
 
 // The installed-apps record of a finished install, update or reinstall.
 InstalledApp record_of(const Job& job, std::int64_t at) {
@@ -44,6 +53,7 @@ InstalledApp record_of(const Job& job, std::int64_t at) {
         }
     }
     record.path = job.url.empty() ? std::string() : platform::path_to_utf8(job.dir);
+    if (!job.url.empty()) record.install_root = platform::path_to_utf8(job.root);
     record.installed_at = at;
     record.demo = job.url.empty();
     return record;
@@ -53,16 +63,28 @@ void finish_job(LauncherApp& app, Job job) {
     const AppEntry* entry = app.find_app(job.app_id);
     const std::string name = entry ? entry->name : job.app_id;
     if (job.outcome.state == JobOutcome::State::Failed) {
-        app.toast(fill(app.t("Install failed: {e}"), {{"e", job.outcome.message}}));
+        app.toast(fill(app.t("Install failed: {e}"), {{"e", job.outcome.text(app.spanish)}}));
         return;
     }
     if (job.kind == JobKind::Uninstall) {
-        const std::filesystem::path roots[] = {install_root(app), Paths::default_install_root()};
-        remove_installation(app.installed, app.settings, job.app_id, roots);
+        const std::filesystem::path roots[] = {install_root(app.settings), Paths::default_install_root()};
+        const auto left = remove_installation(app.installed, app.settings, job.app_id, roots);
         app.settings_dirty = true;
         app.installed_dirty = true;
-        app.toast(fill(app.t("{name} was uninstalled"), {{"name", name}}));
+        if (left) {
+            app.toast(fill(app.t("{name} was uninstalled, but some files could not be deleted; close the app, "
+                                 "then delete {folder}"),
+                           {{"name", name}, {"folder", platform::path_to_utf8(*left)}}));
+        } else {
+            app.toast(fill(app.t("{name} was uninstalled"), {{"name", name}}));
+        }
         return;
+    }
+    // Downloads can be hundreds of megabytes; a Windows Installer package stays, as
+    // uninstalling hands it back to Windows Installer.
+    if (job.file && lower_extension(*job.file) != "msi") {
+        std::error_code ec;
+        std::filesystem::remove(*job.file, ec);
     }
     app.installed.apps[job.app_id] = record_of(job, now(app.clock));
     app.installed_dirty = true;
@@ -91,13 +113,17 @@ void LauncherApp::queue(std::string_view id, JobKind kind, std::optional<std::st
         total = bytes_of_megabytes(release->size_mb);
     }
     std::filesystem::path dir;
+    std::filesystem::path root;
     if (const InstalledApp* record = installed_app(id); record && !record->path.empty()) {
-        dir = record->path;
+        dir = platform::path_from_utf8(record->path);
+        root = platform::path_from_utf8(record->install_root);
     } else {
-        dir = install_root(*this) / platform::path_from_utf8(safe_component(app->name));
+        root = install_root(settings);
+        dir = root / platform::path_from_utf8(safe_component(app->name));
     }
     jobs.push_back(Job::make(std::string(id), kind, std::move(chosen), total, std::move(url), std::move(dir),
                              std::move(sha256), clock.monotonic()));
+    jobs.back().root = std::move(root);
 }
 
 const Job* LauncherApp::job_for(std::string_view id) const {

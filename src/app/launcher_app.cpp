@@ -37,7 +37,8 @@ void create_or_migrate_catalog(const Paths& paths) {
         (void)platform::write_file(file, fresh);
     }
     auto original = platform::read_file(file);
-    if (!original) return;
+    // The loader takes a file that is not UTF-8 as unreadable; it is the user's to mend.
+    if (!original || !is_valid_utf8(*original)) return;
     const std::string& text = *original;
 
     // A catalog from the time when only the example apps were listed.

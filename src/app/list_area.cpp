@@ -1,11 +1,13 @@
 #include "app/cards_view.h"
+#include "app/catalog_error_bar.h"
 #include "app/launcher_app.h"
 #include "app/table_view.h"
 #include "app/views.h"
 
 namespace ov {
 
-void draw_list_area(LauncherApp& app, const ui::Rect& rect) {
+void draw_list_area(LauncherApp& app, const ui::Rect& area) {
+    const ui::Rect rect = draw_catalog_error_bar(app, area);
     if (app.settings.view == View::Table) draw_table(app, rect);
     else draw_cards(app, rect);
     app.scroll_to_focus = false;  // asked for once; the scroll follows in the next frame

@@ -41,6 +41,20 @@ std::optional<std::filesystem::path> find_program(const std::filesystem::path& r
     return std::nullopt;
 }
 
+// A program only Windows starts: a path with backslashes, or a Windows program or script by its extension.
+bool looks_like_windows_program(std::string_view program) {
+    if (program.find('\\') != std::string_view::npos) return true;
+    const std::string name = ascii_lower(program);
+    for (const std::string_view ext : {".exe", ".bat", ".cmd", ".com", ".vbs", ".ps1", ".msi"})
+        if (name.ends_with(ext)) return true;
+    return false;
+}
+
+// Said where Windows programs do not start: on Linux, the launcher's other system.
+std::string not_available(const LauncherApp& app, std::string_view name) {
+    return fill(app.t("{name} is not available for Linux"), {{"name", name}});
+}
+
 }  // namespace
 
 void LauncherApp::open_app(std::string_view id) {
@@ -72,13 +86,23 @@ void LauncherApp::open_app(std::string_view id) {
         }
         program = found->string();
     }
+    const bool windows_program = looks_like_windows_program(program);
     if (program.find('\\') != std::string::npos && ascii_lower(program).ends_with(".exe") &&
         !platform::path_exists(program)) {
+        if (!platform::runs_windows_programs()) {
+            toast(not_available(*this, name));
+            return;
+        }
         // Shown the same in both languages.
         toast(name + " todavía no está compilado: corre construir.ps1 en su carpeta.");
         return;
     }
     if (auto started = platform::start_detached(program, args); !started) {
+        // A Windows program elsewhere fails with a file error that would not tell why.
+        if (windows_program && !platform::runs_windows_programs()) {
+            toast(not_available(*this, name));
+            return;
+        }
         toast(fill(t("{name} couldn't be opened: {e}"), {{"name", name}, {"e", started.error()}}));
         return;
     }

@@ -89,7 +89,8 @@ void check_every_row(const LauncherApp& app, CheckEvery& value) {
 }
 
 // Each frame the entry starts from the stored folder; what it holds after the
-// row, trimmed, is stored again (empty: the default folder).
+// row, trimmed, is stored again (empty: the default folder). A relative folder is
+// not stored: it would follow wherever the launcher was started from.
 void install_folder_row(const LauncherApp& app, std::optional<std::string>& install_root) {
     std::string folder = install_root.value_or("");
     const std::string hint =
@@ -99,8 +100,14 @@ void install_folder_row(const LauncherApp& app, std::optional<std::string>& inst
     ImGui::SameLine();
     if (ImGui::Button(label(app.t("Use default"), "use-default").c_str())) folder.clear();
     const std::string_view trimmed = trim(folder);
+    const bool relative = !trimmed.empty() && !platform::path_from_utf8(trimmed).is_absolute();
     if (trimmed.empty()) install_root.reset();
-    else install_root = std::string(trimmed);
+    else if (!relative) install_root = std::string(trimmed);
+    if (relative) {
+        const std::string example = platform::path_to_utf8(Paths::default_install_root());
+        wrapped_label(fill(app.t("Enter a full folder path, such as {example}."), {{"example", example}}),
+                      proportional_font(12.5f), app.palette.danger);
+    }
 }
 
 // One row per hidden id; "Unhide App" removes every occurrence of its id.

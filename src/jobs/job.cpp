@@ -14,8 +14,9 @@ float seconds_since(platform::Instant since, platform::Instant now) {
     return std::chrono::duration<float>(now - since).count();
 }
 
-void fail(Job& job, std::string message) {
-    job.outcome = {JobOutcome::State::Failed, std::move(message)};
+void fail(Job& job, Failure failure) {
+    job.outcome.state = JobOutcome::State::Failed;
+    job.outcome.failure = std::move(failure);
 }
 
 void enter(Job& job, JobStage stage, platform::Instant now) {
@@ -31,25 +32,145 @@ std::uint64_t saturating_add(std::uint64_t a, double b) {
     return a > std::numeric_limits<std::uint64_t>::max() - add ? std::numeric_limits<std::uint64_t>::max() : a + add;
 }
 
+void remove_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+
+Failure cannot_start(std::string_view program, std::string error) {
+    return {cause::kCannotStart, {{"program", std::string(program)}}, std::move(error)};
+}
+
+Failure cannot_write(const std::filesystem::path& folder, std::string error) {
+    return {cause::kCannotWrite, {{"folder", platform::path_to_utf8(folder)}}, std::move(error)};
+}
+
+// Starts curl on the job's file: it continues whatever the file already holds.
+void start_download(Job& job, platform::Instant now) {
+    const auto& file = *job.file;
+    job.resumed_from = platform::file_size_of(file).value_or(0);
+    job.done = job.resumed_from;
+    const auto headers = headers_file(file);
+    remove_file(headers);
+    auto child = platform::Child::start(
+        platform::tools().curl, {"-L", "-s", "-f", "-D", headers.string(), "-C", "-", "-o", file.string(), job.url});
+    if (!child) return fail(job, cannot_start(platform::tools().curl, child.error()));
+    job.child = std::move(child).value();
+    enter(job, JobStage::Downloading, now);
+}
+
+// The server would not continue the kept part: it goes, and the file comes once more from its start.
+bool restart_download(Job& job, platform::Instant now) {
+    if (job.restarted) return false;
+    job.restarted = true;
+    remove_file(*job.file);
+    start_download(job, now);
+    return true;
+}
+
+// A small file written and removed: whether the folder takes new files.
+Status probe_write(const std::filesystem::path& folder) {
+    const auto probe = folder / ".suiteov-probe";
+    Status written = platform::write_file(probe, "");
+    remove_file(probe);
+    return written;
+}
+
+// The archive tool unpacks into a staging folder beside the app's folder, so that a
+// failure never touches the version in place.
+void start_unpack(Job& job) {
+    const auto staging = staging_folder(job.dir);
+    (void)platform::remove_what_can_be_removed(staging);  // left by an earlier try
+    Status made = platform::create_dirs(staging);
+    if (made) made = probe_write(staging);
+    if (!made) {
+        (void)platform::remove_what_can_be_removed(staging);
+        return fail(job, cannot_write(job.dir.parent_path(), made.error()));
+    }
+    auto child = platform::Child::start(platform::tools().tar, {"-xf", job.file->string(), "-C", staging.string()});
+    if (!child) {
+        (void)platform::remove_what_can_be_removed(staging);
+        return fail(job, cannot_start(platform::tools().tar, child.error()));
+    }
+    job.child = std::move(child).value();
+}
+
+// Moves the entries of `from` that `to` lacks into `to`, folder by folder; links are
+// moved as they are, never followed. False when something could not be moved.
+bool carry_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    bool all = true;
+    for (std::filesystem::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto target = to / it->path().filename();
+        std::error_code type_ec;
+        const auto there = std::filesystem::symlink_status(target, type_ec);
+        if (there.type() == std::filesystem::file_type::not_found) {
+            if (!platform::move_path(it->path(), target)) all = false;
+        } else if (it->is_directory(type_ec) && !it->is_symlink(type_ec) &&
+                   there.type() == std::filesystem::file_type::directory) {
+            if (!carry_over(it->path(), target)) all = false;
+        }
+    }
+    return all && !ec;
+}
+
+// The unpacked version takes the app's folder. Files the old folder holds that the
+// new version does not bring (settings a portable app keeps beside itself) move
+// along; the old version waits aside until the new one is in place.
+void commit_unpack(Job& job) {
+    const auto staging = staging_folder(job.dir);
+    const auto leave = [&](Failure failure) {
+        (void)platform::remove_what_can_be_removed(staging);
+        fail(job, std::move(failure));
+    };
+    if (!platform::path_exists(job.dir)) {
+        if (Status moved = platform::move_path(staging, job.dir); !moved)
+            return leave(cannot_write(job.dir.parent_path(), moved.error()));
+        job.outcome.state = JobOutcome::State::Succeeded;
+        return;
+    }
+    const auto previous = previous_folder(job.dir);
+    (void)platform::remove_what_can_be_removed(previous);
+    if (Status aside = platform::move_path(job.dir, previous); !aside)
+        return leave({cause::kCannotReplace, {{"folder", platform::path_to_utf8(job.dir)}}, aside.error()});
+    if (Status moved = platform::move_path(staging, job.dir); !moved) {
+        (void)platform::move_path(previous, job.dir);
+        return leave({cause::kCannotReplace, {{"folder", platform::path_to_utf8(job.dir)}}, moved.error()});
+    }
+    // What could not move along stays aside rather than being lost.
+    if (carry_over(previous, job.dir)) (void)platform::remove_what_can_be_removed(previous);
+    job.outcome.state = JobOutcome::State::Succeeded;
+}
+
+// Why an unpack failed: the folder refuses files, or the archive is bad (it is
+// deleted so that the next try fetches it again).
+void unpack_failed(Job& job, const platform::ExitStatus& status) {
+    const auto staging = staging_folder(job.dir);
+    Status writable = probe_write(staging);
+    (void)platform::remove_what_can_be_removed(staging);
+    if (!writable) return fail(job, cannot_write(job.dir.parent_path(), status.text));
+    remove_file(*job.file);
+    fail(job, {cause::kNotUnpacked, {}, status.text});
+}
+
 // The installer, archive tool or downloaded program for the file, by its extension.
 void start_installer(Job& job) {
     const auto& file = *job.file;
     const std::string ext = lower_extension(file);
+    if (ext == "zip") return start_unpack(job);
+    if (ext != "msi" && ext != "exe") return;  // nothing to run for other files
     (void)platform::create_dirs(job.dir);
     const auto& tools = platform::tools();
     Result<platform::Child> child = Error{};
     if (ext == "msi") {
         child = platform::Child::start(tools.msiexec,
                                        {"/i", file.string(), "/passive", "INSTALLFOLDER=" + job.dir.string()});
-    } else if (ext == "zip") {
-        child = platform::Child::start(tools.tar, {"-xf", file.string(), "-C", job.dir.string()});
-    } else if (ext == "exe") {
+        if (!child) return fail(job, cannot_start(tools.msiexec, child.error()));
+    } else {
         (void)platform::make_executable(file);
         child = platform::Child::start(file.string(), {});
-    } else {
-        return;  // nothing to run for other files
+        if (!child) return fail(job, {cause::kInstallerNotStarted, {}, child.error()});
     }
-    if (!child) return fail(job, child.error());
     job.child = std::move(child).value();
 }
 
@@ -74,15 +195,45 @@ void finish_verification(Job& job, platform::Instant now) {
     const std::string digest = job.verification->hash.finish();
     const bool read_ok = !job.verification->file.bad();
     job.verification.reset();
-    if (!read_ok || digest != job.sha256) {
-        // A bad file must not be continued or reused by the next try.
-        std::error_code ec;
-        std::filesystem::remove(*job.file, ec);
-        return fail(job, "the download does not match its sha256 checksum; it was deleted and will be "
-                         "downloaded again on the next try");
+    if (read_ok && digest == job.sha256) {
+        enter(job, JobStage::Installing, now);
+        return start_installer(job);
     }
-    enter(job, JobStage::Installing, now);
-    start_installer(job);
+    if (job.checking_kept) {
+        // A kept file that does not match yet may be the part a cancel left: continue it.
+        job.checking_kept = false;
+        return start_download(job, now);
+    }
+    // Continuing a kept part gave a bad file: the part was not the start of this file.
+    if (job.resumed_from > 0 && restart_download(job, now)) return;
+    // A bad file must not be continued or reused by the next try.
+    remove_file(*job.file);
+    fail(job, {cause::kMismatch, {}, {}});
+}
+
+// curl has ended: read what the server answered, then go on, start again from zero,
+// or fail with the cause.
+void download_ended(Job& job, const platform::ExitStatus& status, platform::Instant now) {
+    const auto headers = headers_file(*job.file);
+    const auto dump = platform::read_file(headers);
+    remove_file(headers);
+    const HttpAnswer answer = read_http_answer(dump ? std::string_view(*dump) : std::string_view());
+    if (job.resumed_from > 0) {
+        const bool range_refused = answer.status == 416 || status.code == 33u || status.code == 36u;
+        // "Nothing left to send" for a file that is exactly complete.
+        const auto size = platform::file_size_of(*job.file);
+        const bool complete = answer.status == 416 && answer.full_size && size && *answer.full_size == *size;
+        if (range_refused && !complete) {
+            if (restart_download(job, now)) return;
+        } else if (complete) {
+            job.done = *size;
+            job.total = job.done == 0 ? 1 : job.done;
+            return enter(job, JobStage::Verifying, now);
+        }
+    }
+    if (!status.success) return fail(job, download_failure(status, answer, job.file->parent_path()));
+    job.total = job.done == 0 ? 1 : job.done;
+    enter(job, JobStage::Verifying, now);
 }
 
 }  // namespace
@@ -116,29 +267,47 @@ std::string download_file_name(std::string_view app_id, std::string_view url) {
     return safe_component(file);
 }
 
+std::filesystem::path headers_file(const std::filesystem::path& download) {
+    // One name for every download: jobs run one at a time, and a name built from the
+    // download's could pass the file system's limit where the download's does not.
+    return download.parent_path() / "curl-headers.txt";
+}
+
+namespace {
+
+// A sibling of the folder: its name with `suffix` added (a trailing separator ignored).
+std::filesystem::path beside(std::filesystem::path dir, std::string_view suffix) {
+    if (!dir.has_filename()) dir = dir.parent_path();
+    auto name = dir.filename();
+    name += suffix;
+    return dir.parent_path() / name;
+}
+
+}  // namespace
+
+std::filesystem::path staging_folder(const std::filesystem::path& dir) { return beside(dir, ".suiteov-staging"); }
+
+std::filesystem::path previous_folder(const std::filesystem::path& dir) { return beside(dir, ".suiteov-previous"); }
+
 void start(Job& job, const std::filesystem::path& downloads, platform::Instant now) {
     if (job.kind == JobKind::Uninstall) return enter(job, JobStage::Removing, now);
     if (job.url.empty()) return enter(job, JobStage::Downloading, now);
 
     // Only web downloads, and code from plain http only with a checksum to hold it to.
-    if (!is_web_address(job.url)) return fail(job, "the download address is not an http or https address");
-    if (job.sha256.empty() && !is_https_address(job.url))
-        return fail(job, "the download comes over plain http and the catalog gives no sha256 for it; "
-                         "add the release's sha256 to install it");
+    if (!is_web_address(job.url)) return fail(job, {cause::kNotWeb, {}, {}});
+    if (job.sha256.empty() && !is_https_address(job.url)) return fail(job, {cause::kPlainHttp, {}, {}});
 
-    const auto file = downloads / platform::path_from_utf8(download_file_name(job.app_id, job.url));
-    (void)platform::create_dirs(downloads);
-    if (const auto size = platform::file_size_of(file); size && *size >= job.total) {
+    job.file = downloads / platform::path_from_utf8(download_file_name(job.app_id, job.url));
+    Status writable = platform::create_dirs(downloads);
+    if (writable) writable = probe_write(downloads);
+    if (!writable) return fail(job, cannot_write(downloads, writable.error()));
+    // A kept download is used only when its checksum says it is whole; else curl continues it.
+    if (const auto size = platform::file_size_of(*job.file); size && *size > 0 && !job.sha256.empty()) {
         job.done = *size;
-        job.file = file;
+        job.checking_kept = true;
         return enter(job, JobStage::Verifying, now);
     }
-    auto child = platform::Child::start(platform::tools().curl,
-                                        {"-L", "-s", "-f", "-C", "-", "-o", file.string(), job.url});
-    if (!child) return fail(job, child.error());
-    job.child = std::move(child).value();
-    job.file = file;
-    enter(job, JobStage::Downloading, now);
+    start_download(job, now);
 }
 
 void tick(Job& job, float seconds, platform::Instant now) {
@@ -163,13 +332,11 @@ void tick(Job& job, float seconds, platform::Instant now) {
                 }
             }
             auto polled = job.child->poll();
-            if (!polled) return fail(job, polled.error());
+            if (!polled) return fail(job, {cause::kLostTrack, {}, polled.error()});
             if (!polled->has_value()) return;
             const platform::ExitStatus status = **polled;
             job.child.reset();
-            if (!status.success) return fail(job, "download failed (" + status.text + ")");
-            job.total = job.done == 0 ? 1 : job.done;
-            return enter(job, JobStage::Verifying, now);
+            return download_ended(job, status, now);
         }
         case JobStage::Verifying: {
             if (job.file && !job.sha256.empty()) {
@@ -192,11 +359,14 @@ void tick(Job& job, float seconds, platform::Instant now) {
                 return;
             }
             auto polled = job.child->poll();
-            if (!polled) return fail(job, polled.error());
+            if (!polled) return fail(job, {cause::kLostTrack, {}, polled.error()});
             if (!polled->has_value()) return;
             const platform::ExitStatus status = **polled;
             job.child.reset();
-            if (!status.success) return fail(job, "installer exited (" + status.text + ")");
+            const std::string ext = lower_extension(*job.file);
+            if (ext == "zip") return status.success ? commit_unpack(job) : unpack_failed(job, status);
+            if (!status.success)
+                return fail(job, ext == "msi" ? msi_failure(status) : Failure{cause::kInstallerError, {}, status.text});
             job.outcome.state = JobOutcome::State::Succeeded;
             return;
         }
@@ -207,7 +377,11 @@ void tick(Job& job, float seconds, platform::Instant now) {
 }
 
 void cancel(Job& job) {
-    if (auto child = std::exchange(job.child, std::nullopt)) child->terminate();
+    auto child = std::exchange(job.child, std::nullopt);
+    if (!child) return;
+    child->terminate();
+    if (job.stage == JobStage::Installing && job.file && lower_extension(*job.file) == "zip")
+        (void)platform::remove_what_can_be_removed(staging_folder(job.dir));
 }
 
 float progress(const Job& job) {

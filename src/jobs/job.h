@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "jobs/causes.h"
 #include "platform/platform.h"
 
 namespace ov {
@@ -19,9 +20,11 @@ enum class JobStage { Waiting, Downloading, Verifying, Installing, Removing };
 struct JobOutcome {
     enum class State { Running, Succeeded, Failed };
     State state = State::Running;
-    std::string message;  // for Failed
+    Failure failure;  // for Failed
 
     bool running() const { return state == State::Running; }
+    // The failure as the user reads it.
+    std::string text(bool spanish = false) const { return failure_text(failure, spanish); }
 };
 
 // Hashing of the downloaded file, a slice per frame.
@@ -47,6 +50,14 @@ struct Job {
     JobStage stage = JobStage::Waiting;
     std::string sha256;  // expected digest of the download, lower-case hex; may be empty
     std::unique_ptr<Verification> verification;
+    // The install root in force when the app was first installed; empty when unknown.
+    std::filesystem::path root;
+    // A download found in the downloads folder is being checked before any request.
+    bool checking_kept = false;
+    // Bytes the file already held when curl was asked to continue it; 0: from the start.
+    std::uint64_t resumed_from = 0;
+    // The download was started once more from zero after the server refused to continue it.
+    bool restarted = false;
 
     static Job make(std::string app_id, JobKind kind, std::string version, std::uint64_t total, std::string url,
                     std::filesystem::path dir, std::string sha256, platform::Instant now);
@@ -65,7 +76,7 @@ inline constexpr std::size_t kHashSliceBytes = 2 * 1024 * 1024;
 void start(Job& job, const std::filesystem::path& downloads, platform::Instant now);
 // Advances the job; `seconds` is the time since the previous frame.
 void tick(Job& job, float seconds, platform::Instant now);
-// Stops the child process, if any.
+// Stops the child process, if any; a half-unpacked archive goes with it.
 void cancel(Job& job);
 // Downloaded fraction, 0..1.
 float progress(const Job& job);
@@ -75,5 +86,12 @@ std::string lower_extension(const std::filesystem::path& file);
 
 // The file name a download is stored under: app id, "-", the address's last path part.
 std::string download_file_name(std::string_view app_id, std::string_view url);
+
+// Where curl writes the response headers of a download, beside it.
+std::filesystem::path headers_file(const std::filesystem::path& download);
+// The folders beside an app's folder that an archive is unpacked into, and that the
+// previous version waits in while the new one moves into place.
+std::filesystem::path staging_folder(const std::filesystem::path& dir);
+std::filesystem::path previous_folder(const std::filesystem::path& dir);
 
 }  // namespace ov

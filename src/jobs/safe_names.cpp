@@ -30,8 +30,11 @@ bool starts_with_scheme(std::string_view url, std::string_view scheme) {
 
 std::string safe_component(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) out += forbidden(c) ? '_' : static_cast<char>(c);
+    out.reserve(std::min(text.size(), kMaxComponentBytes));
+    for (unsigned char c : text.substr(0, kMaxComponentBytes)) out += forbidden(c) ? '_' : static_cast<char>(c);
+    // Cut where a character starts, never inside one.
+    if (text.size() > kMaxComponentBytes)
+        while (!out.empty() && (static_cast<unsigned char>(text[out.size()]) & 0xc0) == 0x80) out.pop_back();
     while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
     if (out.empty()) return "_";
     // Windows reads the name before the first dot, so the mark goes there: "con.msi" -> "con_.msi".

@@ -2,6 +2,7 @@
 // What an uninstall removes once its job has finished.
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -10,10 +11,13 @@
 
 namespace ov {
 
-// Forgets the app: removes its record, deletes an unpacked folder (only when it lies
-// inside one of `install_roots`), asks Windows Installer to remove a package, and
-// unpins it and releases its held version.
-void remove_installation(Installed& installed, Settings& settings, std::string_view id,
-                         std::span<const std::filesystem::path> install_roots);
+// Forgets the app: removes its record, deletes what it can of an unpacked folder
+// (only when the folder lies inside one of `install_roots`, or directly inside the
+// root the record says it was installed under), asks Windows Installer to remove a
+// package, and unpins it and releases its held version. Returns the folder when
+// files were left in it.
+std::optional<std::filesystem::path> remove_installation(Installed& installed, Settings& settings,
+                                                         std::string_view id,
+                                                         std::span<const std::filesystem::path> install_roots);
 
 }  // namespace ov

@@ -2,6 +2,7 @@
 #include <exception>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -34,8 +35,8 @@ Result<std::string> read_file(const fs::path& path) {
     if (fs::is_directory(path, ec)) return Error{"is a directory"};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        if (fs::exists(path)) ec = std::make_error_code(std::errc::permission_denied);
+        const bool exists = fs::exists(path, ec);
+        ec = std::make_error_code(exists ? std::errc::permission_denied : std::errc::no_such_file_or_directory);
         return to_error(ec);
     }
     std::string bytes;
@@ -70,6 +71,35 @@ Status create_dirs(const fs::path& path) {
 Status remove_tree(const fs::path& path) {
     std::error_code ec;
     fs::remove_all(path, ec);
+    if (ec) return to_error(ec);
+    return {};
+}
+
+bool remove_what_can_be_removed(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec) return status.type() == fs::file_type::not_found;
+    if (status.type() == fs::file_type::directory) {
+        // Every entry is tried, whatever happened to the ones before it.
+        fs::directory_iterator it(path, ec);
+        if (!ec) {
+            std::vector<fs::path> entries;
+            for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+                if (ec) break;
+                entries.push_back(it->path());
+            }
+            for (const fs::path& entry : entries) (void)remove_what_can_be_removed(entry);
+        }
+    }
+    ec.clear();
+    fs::remove(path, ec);
+    return !ec;
+}
+
+Status move_path(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) return to_error(std::make_error_code(std::errc::file_exists));
+    fs::rename(from, to, ec);
     if (ec) return to_error(ec);
     return {};
 }

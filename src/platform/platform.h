@@ -73,6 +73,12 @@ Status write_file_synced(const fs::path& path, std::string_view bytes);
 Status rename_over(const fs::path& from, const fs::path& to);
 Status create_dirs(const fs::path& path);
 Status remove_tree(const fs::path& path);
+// Deletes the folder and everything below it that can be deleted, going on past
+// what cannot be (a file in use, a protected folder); links are removed, never
+// followed. True when nothing is left.
+bool remove_what_can_be_removed(const fs::path& path);
+// Renames a file or folder within one volume; `to` must not exist.
+Status move_path(const fs::path& from, const fs::path& to);
 bool path_exists(const fs::path& path);
 std::optional<std::uint64_t> file_size_of(const fs::path& path);
 
@@ -91,6 +97,7 @@ Status make_executable(const fs::path& path);
 struct ExitStatus {
     bool success = false;
     std::string text;  // "exit code: N" (or "signal: N" on POSIX)
+    std::optional<std::uint32_t> code = {};  // absent when a signal ended the process
 };
 
 // A child process. Owning it means owning its handle: destroying a Child
@@ -140,6 +147,9 @@ struct Tools {
     const char* editor;   // opens a text file for the user
 };
 const Tools& tools();
+
+// True where programs made for Windows (a .exe, a path with backslashes) start natively.
+bool runs_windows_programs();
 
 // ---- Login item ------------------------------------------------------------
 

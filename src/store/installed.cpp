@@ -18,6 +18,7 @@ constexpr json_file::Field<InstalledApp> kFields[] = {
     field<&InstalledApp::kind>("kind"),
     field<&InstalledApp::package>("package"),
     field<&InstalledApp::demo>("demo"),
+    field<&InstalledApp::install_root>("install_root"),
 };
 
 // Repeating "apps", or a field inside one record, spoils the file; a repeated app id

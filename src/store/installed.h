@@ -18,6 +18,9 @@ struct InstalledApp {
     std::string kind;  // "msi", "zip", "exe", "simulated", "demo" or anything a file says
     std::string package;
     bool demo = false;
+    // The install root in force when the app was first installed; files of an earlier
+    // version lack it.
+    std::string install_root = {};
 
     bool operator==(const InstalledApp&) const = default;
 };

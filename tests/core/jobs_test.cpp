@@ -11,14 +11,18 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/actions.h"
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
 #include "catalog/catalog.h"
+#include "i18n/translate.h"
 #include "platform/platform.h"
 #include "store/values.h"
 #include "support/http_server.h"
@@ -80,6 +84,67 @@ std::string make_zip(const fs::path& work) {
     return read(zip);
 }
 
+// A zip archive made by bsdtar from `files` (relative path, content), in its own folder of `work`.
+std::string zip_of(const fs::path& work, const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& files) {
+    const fs::path src = work / ("zip-" + name);
+    for (const auto& [path, content] : files) write(src / path, content);
+    const fs::path zip = work / (name + ".zip");
+    auto child = platform::Child::start("bsdtar", {"-a", "-cf", zip.string(), "-C", src.string(), "."});
+    EXPECT_TRUE(child.ok()) << child.error();
+    if (!child) return {};
+    auto status = child->wait();
+    EXPECT_TRUE(status.ok() && status->success);
+    return read(zip);
+}
+
+// Runs a program to its end; true when it succeeded.
+bool run(const std::string& program, const std::vector<std::string>& args) {
+    auto child = platform::Child::start(program, args);
+    if (!child) return false;
+    auto status = child->wait();
+    return status.ok() && status->success;
+}
+
+// Keeps the entries of a folder from being deleted for the life of the object: write
+// permission taken away, or, for root (whom permissions do not stop), the immutable
+// attribute. ok() is false when neither holds on this system.
+class Protected {
+public:
+    explicit Protected(fs::path dir) : dir_(std::move(dir)) {
+        const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        fs::permissions(dir_, writable, fs::perm_options::remove);
+        if (blocked()) return;
+        if (run("chattr", {"+i", dir_.string()}) && blocked()) {
+            immutable_ = true;
+            return;
+        }
+        dir_.clear();
+    }
+    ~Protected() {
+        if (dir_.empty()) return;
+        if (immutable_) (void)run("chattr", {"-i", dir_.string()});
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    Protected(const Protected&) = delete;
+    Protected& operator=(const Protected&) = delete;
+
+    bool ok() const { return !dir_.empty(); }
+
+private:
+    // Whether a new entry is refused: a folder that refuses one refuses deletions too.
+    bool blocked() const {
+        const fs::path probe = dir_ / "probe";
+        if (!platform::write_file(probe, "").ok()) return true;
+        fs::remove(probe);
+        return false;
+    }
+
+    fs::path dir_;
+    bool immutable_ = false;
+};
+
 // A monotonic and a wall clock that move only when the test says so.
 struct FakeClock {
     std::shared_ptr<platform::Instant> mono = std::make_shared<platform::Instant>(platform::Instant{} + 1h);
@@ -139,7 +204,7 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
     Job job = make(server.url("/dl/tern.bin"), 100 * 1024, sha256_hex(body));
 
     start(job, downloads, now);
-    ASSERT_TRUE(job.outcome.running()) << job.outcome.message;
+    ASSERT_TRUE(job.outcome.running()) << job.outcome.text();
     EXPECT_EQ(job.stage, JobStage::Downloading);
     EXPECT_TRUE(job.child);
     EXPECT_EQ(job.file, downloads / "tern-tern.bin");
@@ -160,7 +225,7 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
     EXPECT_EQ(progress(job), 1.0f);
 
     server.release();
-    ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.message;
+    ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.text();
     EXPECT_FALSE(job.child);
     EXPECT_EQ(job.done, body.size());
     EXPECT_EQ(job.total, body.size());
@@ -169,22 +234,26 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
 
 TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     // A stand-in curl that writes nothing and succeeds: the job still goes on, with a
-    // total of 1, and the archive tool then fails on the missing file.
+    // total of 1, and the archive tool then fails on the missing file, leaving nothing behind.
     StandIns tools(tmp.path());
     tools.add("curl");
     const std::string url = "https://downloads.example/v1/tern-1.2.0.zip?sig=abc";
     Job job = make(url, 5 * kMiB);
 
     start(job, downloads, now);
-    ASSERT_TRUE(job.outcome.running()) << job.outcome.message;
+    ASSERT_TRUE(job.outcome.running()) << job.outcome.text();
     ASSERT_TRUE(finish(job));
     const fs::path file = downloads / "tern-tern-1.2.0.zip";
-    EXPECT_EQ(tools.args_of("curl"),
-              (std::vector<std::string>{"-L", "-s", "-f", "-C", "-", "-o", file.string(), url}));
+    EXPECT_EQ(tools.args_of("curl"), (std::vector<std::string>{"-L", "-s", "-f", "-D", headers_file(file).string(),
+                                                               "-C", "-", "-o", file.string(), url}));
     EXPECT_TRUE(fs::is_directory(downloads));
     EXPECT_EQ(job.total, 1u);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-    EXPECT_EQ(job.outcome.message, "installer exited (exit code: 1)");
+    EXPECT_EQ(job.outcome.text(),
+              "the archive could not be unpacked; it was deleted and will be downloaded again on the next try "
+              "(exit code: 1)");
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_FALSE(fs::exists(staging_folder(dir)));
 }
 
 TEST_F(JobRun, CompleteDownloadSkipsCurl) {
@@ -206,36 +275,82 @@ TEST_F(JobRun, CompleteDownloadSkipsCurl) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST_F(JobRun, CompleteDownloadSmallerThanExpectedIsAskedFromItsEnd) {
-    // The catalog overstates the size: curl asks for the rest, the server has none, and
-    // curl takes the file as complete.
+TEST_F(JobRun, KeptPartThatDoesNotMatchIsContinued) {
+    // A cancel left the first part: its checksum does not match, so curl asks for the rest.
     ASSERT_TRUE(server.ok());
-    const std::string body = pattern(3000);
+    const std::string body = pattern(100 * 1024);
     server.put("/dl/tern.bin", body);
-    write(downloads / "tern-tern.bin", body);
+    write(downloads / "tern-tern.bin", body.substr(0, 30 * 1024));
     Job job = make(server.url("/dl/tern.bin"), kMiB, sha256_hex(body));
 
     start(job, downloads, now);
-    ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.message;
+    EXPECT_EQ(job.stage, JobStage::Verifying);
+    EXPECT_FALSE(job.child);
+    ASSERT_TRUE(run_to_stage(job, JobStage::Installing)) << job.outcome.text();
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].range, "bytes=3000-");
+    EXPECT_EQ(server.requests()[0].range, "bytes=30720-");
     EXPECT_EQ(job.total, body.size());
     EXPECT_EQ(read(downloads / "tern-tern.bin"), body);
+    EXPECT_FALSE(fs::exists(headers_file(downloads / "tern-tern.bin")));
 }
 
-TEST_F(JobRun, ServerErrorFailsTheDownload) {
+TEST_F(JobRun, ServerErrorsSayWhatTheServerAnsweredInBothLanguages) {
     ASSERT_TRUE(server.ok());
-    for (int status : {404, 500}) {
-        SCOPED_TRACE(status);
-        server.set_missing_status(status);
+    const struct {
+        int status;
+        std::string english;
+        std::string spanish;
+    } cases[] = {
+        {404, "the server answered 404 Not Found; check the release's download address in the catalog (exit code: 22)",
+         "el servidor respondió 404 Not Found; revisa la dirección de descarga de la versión en el catálogo "
+         "(exit code: 22)"},
+        {500, "the server answered 500 Internal Server Error; try again later (exit code: 22)",
+         "el servidor respondió 500 Internal Server Error; vuelve a intentarlo más tarde (exit code: 22)"},
+        {403, "the server answered 403 Forbidden; check the release's download address in the catalog (exit code: 22)",
+         "el servidor respondió 403 Forbidden; revisa la dirección de descarga de la versión en el catálogo "
+         "(exit code: 22)"},
+        {418, "the server answered 418; check the release's download address in the catalog (exit code: 22)",
+         "el servidor respondió 418; revisa la dirección de descarga de la versión en el catálogo (exit code: 22)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.set_missing_status(c.status);
         Job job = make(server.url("/dl/missing.zip"), kMiB, std::string(64, 'a'));
         start(job, downloads, now);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-        EXPECT_EQ(job.outcome.message, "download failed (exit code: 22)");
+        EXPECT_EQ(job.outcome.text(false), c.english);
+        EXPECT_EQ(job.outcome.text(true), c.spanish);
         EXPECT_FALSE(job.child);
         EXPECT_EQ(job.stage, JobStage::Downloading);
+        EXPECT_FALSE(fs::exists(headers_file(downloads / "tern-missing.zip")));
     }
+}
+
+TEST_F(JobRun, ConnectionFailuresAndUnwritableDownloadsSayWhatToDo) {
+    ASSERT_TRUE(server.ok());
+    // A port nobody listens on: the server cannot be reached.
+    Job refused = make("http://127.0.0.1:9/tern.zip", kMiB, std::string(64, 'a'));
+    start(refused, downloads, now);
+    ASSERT_TRUE(finish(refused));
+    EXPECT_EQ(refused.outcome.text(),
+              "the server could not be reached; check the connection and try again (exit code: 7)");
+
+    // The downloads folder cannot be made (a file is in the way): no curl starts.
+    const fs::path blocked = tmp / "blocked";
+    write(blocked, "not a folder");
+    StandIns tools(tmp.path());
+    tools.add("curl");
+    Job unwritable = make(server.url("/dl/tern.zip"), kMiB, sha256_hex("zip"));
+    start(unwritable, blocked / "downloads", now);
+    EXPECT_EQ(unwritable.outcome.state, JobOutcome::State::Failed);
+    EXPECT_TRUE(unwritable.outcome.text().starts_with(
+        "cannot write to " + (blocked / "downloads").string() +
+        "; free some space or check its permissions, then try again (")) << unwritable.outcome.text();
+    EXPECT_TRUE(unwritable.outcome.text(true).starts_with(
+        "no se puede escribir en " + (blocked / "downloads").string() +
+        "; libera espacio o revisa sus permisos y vuelve a intentarlo (")) << unwritable.outcome.text(true);
+    EXPECT_FALSE(tools.args_of("curl"));
 }
 
 TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
@@ -259,7 +374,7 @@ TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
         Job job = make(c.url, kMiB, c.sha256);
         start(job, downloads, now);
         EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-        EXPECT_NE(job.outcome.message.find(c.message_part), std::string::npos) << job.outcome.message;
+        EXPECT_NE(job.outcome.text().find(c.message_part), std::string::npos) << job.outcome.text();
         EXPECT_FALSE(job.child);
         EXPECT_FALSE(job.file);
     }
@@ -274,7 +389,7 @@ TEST_F(JobRun, MissingCurlFailsWithTheSystemsText) {
     Job job = make("https://downloads.example/tern.zip", kMiB);
     start(job, downloads, now);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-    EXPECT_EQ(job.outcome.message, "No such file or directory");
+    EXPECT_EQ(job.outcome.text(), "curl could not be started; install it, then try again (No such file or directory)");
     EXPECT_FALSE(job.child);
 }
 
@@ -317,15 +432,15 @@ TEST_F(JobRun, ChecksumMismatchFailsAndDeletesTheFile) {
     start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-    EXPECT_NE(job.outcome.message.find("sha256"), std::string::npos) << job.outcome.message;
-    EXPECT_NE(job.outcome.message.find("deleted"), std::string::npos) << job.outcome.message;
+    EXPECT_NE(job.outcome.text().find("sha256"), std::string::npos) << job.outcome.text();
+    EXPECT_NE(job.outcome.text().find("deleted"), std::string::npos) << job.outcome.text();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(dir));  // nothing was installed
 
     // The next try downloads the file again from its start.
     Job again = make(server.url("/dl/tern.exe"), kMiB, sha256_hex(body));
     start(again, downloads, now);
-    ASSERT_TRUE(run_to_stage(again, JobStage::Verifying)) << again.outcome.message;
+    ASSERT_TRUE(run_to_stage(again, JobStage::Verifying)) << again.outcome.text();
     EXPECT_EQ(server.requests().back().range, "");
     EXPECT_EQ(read(file), body);
 }
@@ -339,7 +454,8 @@ TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
     } cases[] = {
         {"tern-1.2.0.msi", 0, ""},
         {"Tern-1.2.0.MSI", 0, ""},
-        {"tern-1.2.0.msi", 2, "installer exited (exit code: 2)"},
+        {"tern-1.2.0.msi", 2, "the installer ended with an error; try again (exit code: 2)"},
+
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url_name + " " + std::to_string(c.exit_code));
@@ -347,7 +463,7 @@ TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
         tools.forget("msiexec");
         const fs::path file = downloads / ("tern-" + c.url_name);
         write(file, "msi package");
-        Job job = make("https://downloads.example/" + c.url_name, 1);
+        Job job = make("https://downloads.example/" + c.url_name, 1, sha256_hex("msi package"));
         start(job, downloads, now);
         ASSERT_EQ(job.stage, JobStage::Verifying);
         ASSERT_TRUE(finish(job));
@@ -355,10 +471,10 @@ TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
                                                                       "INSTALLFOLDER=" + dir.string()}));
         EXPECT_TRUE(fs::is_directory(dir));
         if (c.failure.empty()) {
-            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.message;
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
         } else {
             EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-            EXPECT_EQ(job.outcome.message, c.failure);
+            EXPECT_EQ(job.outcome.text(), c.failure);
         }
     }
 }
@@ -368,11 +484,12 @@ TEST_F(JobRun, MissingMsiexecFailsWithTheSystemsText) {
     fs::create_directories(empty);
     ScopedEnv path("PATH", empty.c_str());
     write(downloads / "tern-tern.msi", "msi package");
-    Job job = make("https://downloads.example/tern.msi", 1);
+    Job job = make("https://downloads.example/tern.msi", 1, sha256_hex("msi package"));
     start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
-    EXPECT_EQ(job.outcome.message, "No such file or directory");
+    EXPECT_EQ(job.outcome.text(),
+              "msiexec could not be started; install it, then try again (No such file or directory)");
 }
 
 TEST_F(JobRun, DownloadedProgramIsMadeExecutableAndRun) {
@@ -381,18 +498,19 @@ TEST_F(JobRun, DownloadedProgramIsMadeExecutableAndRun) {
         SCOPED_TRACE(exit_code);
         fs::remove(marker);
         const fs::path file = downloads / "tern-setup.exe";
-        write(file, "#!/bin/sh\nprintf '%s' \"$#\" > '" + marker.string() + "'\nexit " +
-                        std::to_string(exit_code) + "\n");
+        const std::string script =
+            "#!/bin/sh\nprintf '%s' \"$#\" > '" + marker.string() + "'\nexit " + std::to_string(exit_code) + "\n";
+        write(file, script);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-        Job job = make("https://downloads.example/setup.exe", 1);
+        Job job = make("https://downloads.example/setup.exe", 1, sha256_hex(script));
         start(job, downloads, now);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(read(marker), "0");  // run with no arguments
         EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
         if (exit_code == 0) {
-            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.message;
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
         } else {
-            EXPECT_EQ(job.outcome.message, "installer exited (exit code: 3)");
+            EXPECT_EQ(job.outcome.text(), "the installer ended with an error; try again (exit code: 3)");
         }
     }
 }
@@ -402,7 +520,7 @@ TEST_F(JobRun, OtherFilesAreKeptAndNothingRuns) {
         SCOPED_TRACE(name);
         const fs::path file = downloads / ("tern-" + std::string(name));
         write(file, "#!/bin/sh\nexit 9\n");
-        Job job = make("https://downloads.example/" + std::string(name), 1);
+        Job job = make("https://downloads.example/" + std::string(name), 1, sha256_hex("#!/bin/sh\nexit 9\n"));
         start(job, downloads, now);
         ASSERT_EQ(job.stage, JobStage::Verifying);
         tick_after(job, 850ms);
@@ -511,10 +629,11 @@ TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
     const fs::path folder = root / "Orvane Tern";
     EXPECT_EQ(read(folder / "readme.txt"), "hello from tern\n");
     EXPECT_TRUE(fs::exists(folder / "bin" / "tern"));
-    EXPECT_EQ(read(app.paths.downloads() / "tern-tern-1.2.0.zip"), zip);
+    EXPECT_FALSE(fs::exists(app.paths.downloads() / "tern-tern-1.2.0.zip"));  // deleted once installed
+    EXPECT_FALSE(fs::exists(staging_folder(folder)));
     const InstalledApp* record = app.installed_app("tern");
     ASSERT_TRUE(record);
-    EXPECT_EQ(*record, (InstalledApp{"1.2.0", *clock.wall, folder.string(), "zip", "", false}));
+    EXPECT_EQ(*record, (InstalledApp{"1.2.0", *clock.wall, folder.string(), "zip", "", false, root.string()}));
     EXPECT_TRUE(app.installed_dirty);
     EXPECT_EQ(last_toast(), "installed: Orvane Tern 1.2.0");
 
@@ -580,7 +699,8 @@ TEST_F(JobQueue, MsiIsInstalledAndUninstalledByWindowsInstaller) {
               (std::vector<std::string>{"/i", file.string(), "/passive", "INSTALLFOLDER=" + folder.string()}));
     const InstalledApp* record = app.installed_app("heron");
     ASSERT_TRUE(record);
-    EXPECT_EQ(*record, (InstalledApp{"1.0.0", *clock.wall, folder.string(), "msi", file.string(), false}));
+    EXPECT_EQ(*record,
+              (InstalledApp{"1.0.0", *clock.wall, folder.string(), "msi", file.string(), false, root.string()}));
     EXPECT_EQ(last_toast(), "installed: Orvane Heron 1.0.0");
 
     // Uninstalling hands the package to Windows Installer and does not wait for it.
@@ -614,7 +734,7 @@ TEST_F(JobQueue, CancelledDownloadIsResumedByTheNextInstall) {
     act(action::Install{"kit", std::nullopt});
     ASSERT_TRUE(run_idle());
     EXPECT_EQ(last_toast(), "installed: Orvane Kit 3.0");
-    EXPECT_EQ(read(file), body);
+    EXPECT_FALSE(fs::exists(file));  // checked whole, installed, deleted
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].range, "");
@@ -758,7 +878,9 @@ TEST_F(JobQueue, CompletionToasts) {
         {"egret", JobKind::Uninstall, true, "Orvane Egret was uninstalled"},
         {"egret", JobKind::Update, false, "egret updated to 1.1"},
         {"egret", JobKind::Uninstall, false, "egret was uninstalled"},
-        {"lost", JobKind::Install, true, "Install failed: download failed (exit code: 22)"},
+        {"lost", JobKind::Install, true,
+         "Install failed: the server answered 404 Not Found; check the release's download address in the catalog "
+         "(exit code: 22)"},
         {"lost", JobKind::Uninstall, true, "Orvane Lost was uninstalled"},
     };
     const auto catalog = app.apps;
@@ -787,7 +909,8 @@ TEST_F(JobQueue, FailedUpdateKeepsTheOldRecord) {
     ASSERT_EQ(app.jobs.size(), 1u);
     EXPECT_EQ(app.jobs[0].dir, root / "Orvane Tern");
     ASSERT_TRUE(run_idle());
-    EXPECT_EQ(last_toast(), "Install failed: download failed (exit code: 22)");
+    EXPECT_EQ(last_toast(),
+              "Install failed: the server answered 500 Internal Server Error; try again later (exit code: 22)");
     EXPECT_EQ(app.installed.apps.at("tern"), old);
     EXPECT_FALSE(app.installed_dirty);
     EXPECT_TRUE(app.has_update(app.apps[0]));
@@ -861,6 +984,251 @@ TEST_F(JobQueue, HostileCatalogNamesStayInsideTheirFolders) {
         EXPECT_FALSE(fs::exists(folder));
         EXPECT_TRUE(fs::exists(root / "Keep" / "keep.txt"));
         fs::remove_all(app.paths.downloads());
+    }
+}
+
+TEST_F(JobQueue, KeptDownloadsAreUsedContinuedOrStartedOver) {
+    // Whatever an earlier launcher or try left in the downloads folder, a reinstall of a
+    // tiny zip (counted as 1 MiB) ends installed, and asks the server only what it must.
+    ASSERT_TRUE(server.ok());
+    const std::string zip = zip_of(tmp.path(), "tiny", {{"readme.txt", "tiny v1\n"}});
+    server.put("/dl/tiny.zip", zip);
+    use_catalog(app_toml("tiny", "Orvane Tiny", {release_toml("1.0", server.url("/dl/tiny.zip"), sha256_hex(zip))}));
+    const fs::path file = app.paths.downloads() / "tiny-tiny.zip";
+    const std::string size = std::to_string(zip.size());
+    const struct {
+        const char* what;
+        std::optional<std::string> kept;
+        std::vector<std::string> ranges;  // of the requests, in order
+    } cases[] = {
+        {"nothing kept", std::nullopt, {""}},
+        {"the whole file", zip, {}},
+        {"the first half", zip.substr(0, zip.size() / 2), {"bytes=" + std::to_string(zip.size() / 2) + "-"}},
+        // The server has nothing past the end (416): the file starts over.
+        {"more than the file", zip + "junk", {"bytes=" + std::to_string(zip.size() + 4) + "-", ""}},
+        {"the right size, other bytes", std::string(zip.size(), 'x'), {"bytes=" + size + "-", ""}},
+        {"an empty file", "", {""}},
+    };
+    app.installed.apps["tiny"] = InstalledApp{"1.0", 1, (root / "Orvane Tiny").string(), "zip", "", false, root.string()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t asked = server.requests().size();
+        if (c.kept) write(file, *c.kept);
+        act(action::Reinstall{"tiny"});
+        ASSERT_TRUE(run_idle());
+        EXPECT_EQ(last_toast(), "installed: Orvane Tiny 1.0");
+        EXPECT_EQ(read(root / "Orvane Tiny" / "readme.txt"), "tiny v1\n");
+        EXPECT_FALSE(fs::exists(file));
+        const auto seen = server.requests();
+        std::vector<std::string> ranges;
+        for (std::size_t i = asked; i < seen.size(); ++i) ranges.push_back(seen[i].range);
+        EXPECT_EQ(ranges, c.ranges);
+    }
+
+    // Uninstalled, then installed again.
+    act(action::Uninstall{"tiny"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_FALSE(fs::exists(root / "Orvane Tiny"));
+    act(action::Install{"tiny", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "installed: Orvane Tiny 1.0");
+    EXPECT_EQ(read(root / "Orvane Tiny" / "readme.txt"), "tiny v1\n");
+}
+
+TEST_F(JobQueue, AServerWithoutRangesSendsTheFileAgainAfterACancel) {
+    ASSERT_TRUE(server.ok());
+    server.accept_ranges(false);
+    const std::string body = pattern(256 * 1024);
+    server.put("/dl/kit.bin", body);
+    server.hold_after(64 * 1024);
+    use_catalog(app_toml("kit", "Orvane Kit", {release_toml("3.0", server.url("/dl/kit.bin"), sha256_hex(body))}));
+
+    act(action::Install{"kit", std::nullopt});
+    ASSERT_TRUE(frames_until([&] { return !app.jobs.empty() && app.jobs[0].done > 0; }));
+    act(action::Cancel{"kit"});
+    server.release();
+    ASSERT_GT(size_of(app.paths.downloads() / "kit-kit.bin"), 0u);
+
+    // curl refuses a whole file in answer to a range (exit code 33): the part goes, and
+    // the file comes once more from its start.
+    act(action::Install{"kit", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "installed: Orvane Kit 3.0");
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].range, "");
+    EXPECT_NE(seen[1].range, "");
+    EXPECT_EQ(seen[2].range, "");
+}
+
+TEST_F(JobQueue, FailureToastsSayWhatToDoInSpanish) {
+    ASSERT_TRUE(server.ok());
+    use_catalog(app_toml("lost", "Orvane Lost", {release_toml("4.0", server.url("/dl/lost.zip"), std::string(64, 'a'))}));
+    app.spanish = true;
+    const struct {
+        int status;
+        std::string toast;
+    } cases[] = {
+        {404, "La instalación falló: el servidor respondió 404 Not Found; revisa la dirección de descarga de la "
+              "versión en el catálogo (exit code: 22)"},
+        {500, "La instalación falló: el servidor respondió 500 Internal Server Error; vuelve a intentarlo más tarde "
+              "(exit code: 22)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.set_missing_status(c.status);
+        act(action::Install{"lost", std::nullopt});
+        ASSERT_TRUE(run_idle());
+        EXPECT_EQ(last_toast(), c.toast);
+    }
+}
+
+TEST_F(JobQueue, AFailedUpdateLeavesTheOldVersionWhole) {
+    ASSERT_TRUE(server.ok());
+    const std::string v1 = zip_of(tmp.path(), "v1", {{"readme.txt", "v1\n"}, {"bin/tern", "v1 program\n"}});
+    // Bytes that do not compress, so that the archive's second half is inside the data file.
+    std::mt19937 noise(13);
+    std::string data(200 * 1024, '\0');
+    for (char& c : data) c = static_cast<char>(noise() & 0xff);
+    const std::string v2 = zip_of(tmp.path(), "v2",
+                                  {{"readme.txt", "v2\n"}, {"bin/tern", "v2 program\n"}, {"data/z.bin", data}});
+    // Cut half-way, with the checksum of what is served: it downloads and verifies, and
+    // the unpacking fails part of the way in.
+    const std::string broken = v2.substr(0, v2.size() / 2);
+    server.put("/dl/tern-1.zip", v1);
+    server.put("/dl/tern-2.zip", broken);
+    const std::string v1_release = release_toml("1.0", server.url("/dl/tern-1.zip"), sha256_hex(v1));
+    use_catalog(app_toml("tern", "Orvane Tern", {v1_release}));
+    act(action::Install{"tern", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    const fs::path folder = root / "Orvane Tern";
+    ASSERT_EQ(read(folder / "readme.txt"), "v1\n");
+    write(folder / "settings.ini", "the user's");
+    const InstalledApp v1_record = app.installed.apps.at("tern");
+
+    use_catalog(app_toml("tern", "Orvane Tern",
+                         {release_toml("2.0", server.url("/dl/tern-2.zip"), sha256_hex(broken)), v1_release}));
+    act(action::Update{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(),
+              "Install failed: the archive could not be unpacked; it was deleted and will be downloaded again on the "
+              "next try (exit code: 1)");
+    EXPECT_EQ(app.installed.apps.at("tern"), v1_record);
+    EXPECT_EQ(read(folder / "readme.txt"), "v1\n");
+    EXPECT_EQ(read(folder / "bin" / "tern"), "v1 program\n");
+    EXPECT_EQ(read(folder / "settings.ini"), "the user's");
+    EXPECT_EQ(files_below(root).size(), 3u);  // no staging folder, nothing half-unpacked
+    EXPECT_FALSE(fs::exists(app.paths.downloads() / "tern-tern-2.zip"));
+
+    // A whole archive replaces the version; the user's file moves along with it.
+    server.put("/dl/tern-2.zip", v2);
+    use_catalog(app_toml("tern", "Orvane Tern",
+                         {release_toml("2.0", server.url("/dl/tern-2.zip"), sha256_hex(v2)), v1_release}));
+    act(action::Update{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "Orvane Tern updated to 2.0");
+    EXPECT_EQ(read(folder / "readme.txt"), "v2\n");
+    EXPECT_EQ(read(folder / "bin" / "tern"), "v2 program\n");
+    EXPECT_EQ(read(folder / "data" / "z.bin"), data);
+    EXPECT_EQ(read(folder / "settings.ini"), "the user's");
+    EXPECT_EQ(files_below(root).size(), 4u);
+}
+
+TEST_F(JobQueue, AnInstallFolderThatTakesNoFilesSaysSo) {
+    ASSERT_TRUE(server.ok());
+    const std::string zip = zip_of(tmp.path(), "t", {{"readme.txt", "t\n"}});
+    server.put("/dl/t.zip", zip);
+    use_catalog(app_toml("tern", "Orvane Tern", {release_toml("1.0", server.url("/dl/t.zip"), sha256_hex(zip))}));
+    // The root is a file: nothing can be made inside it.
+    const fs::path blocked = tmp / "blocked-root";
+    write(blocked, "a file");
+    app.settings.install_root = blocked.string();
+    act(action::Install{"tern", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    EXPECT_TRUE(last_toast().starts_with("Install failed: cannot write to " + blocked.string() +
+                                         "; free some space or check its permissions, then try again ("))
+        << last_toast();
+    EXPECT_FALSE(app.installed_app("tern"));
+}
+
+TEST_F(JobQueue, UninstallDeletesAllItCanAndNamesTheFolderLeft) {
+    use_catalog(app_toml("tern", "Orvane Tern", {release_toml("1.0")}));
+    const fs::path folder = root / "Orvane Tern";
+    for (const char* sub : {"a", "b", "c"}) write(folder / sub / "file.txt", sub);
+    write(folder / "top.txt", "top");
+    app.installed.apps["tern"] = InstalledApp{"1.0", 1, folder.string(), "zip", "", false, root.string()};
+    {
+        Protected locked(folder / "b");
+        if (!locked.ok()) GTEST_SKIP() << "no way to protect a folder here";
+        act(action::Uninstall{"tern"});
+        ASSERT_TRUE(run_idle());
+        // The folders after the protected one went too.
+        EXPECT_FALSE(fs::exists(folder / "a"));
+        EXPECT_FALSE(fs::exists(folder / "c"));
+        EXPECT_FALSE(fs::exists(folder / "top.txt"));
+        EXPECT_TRUE(fs::exists(folder / "b" / "file.txt"));
+        EXPECT_FALSE(app.installed_app("tern"));
+        EXPECT_EQ(last_toast(), "Orvane Tern was uninstalled, but some files could not be deleted; close the app, "
+                                "then delete " + folder.string());
+        app.spanish = true;
+        EXPECT_EQ(fill(app.t("{name} was uninstalled, but some files could not be deleted; close the app, then "
+                             "delete {folder}"),
+                       {{"name", "Orvane Tern"}, {"folder", folder.string()}}),
+                  "Orvane Tern se desinstaló, pero algunos archivos no se pudieron eliminar; cierra la aplicación y "
+                  "elimina " + folder.string());
+    }
+}
+
+TEST_F(JobQueue, UninstallTrustsTheRootAnAppWasInstalledUnder) {
+    ASSERT_TRUE(server.ok());
+    const std::string zip = zip_of(tmp.path(), "t", {{"readme.txt", "t\n"}});
+    server.put("/dl/t.zip", zip);
+    use_catalog(app_toml("tern", "Orvane Tern", {release_toml("1.0", server.url("/dl/t.zip"), sha256_hex(zip))}));
+    const fs::path earlier = tmp / "earlier" / "apps";
+    app.settings.install_root = earlier.string();
+    act(action::Install{"tern", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    ASSERT_EQ(app.installed.apps.at("tern").install_root, earlier.string());
+
+    // The folder setting changes; the app's own record still names where it went.
+    app.settings.install_root = (tmp / "later").string();
+    act(action::Uninstall{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "Orvane Tern was uninstalled");
+    EXPECT_FALSE(fs::exists(earlier / "Orvane Tern"));
+    EXPECT_TRUE(fs::exists(earlier));
+
+    // A recorded root reaches only the folder directly inside it, and never from a drive's root.
+    const struct {
+        fs::path folder;
+        std::string root;
+    } refused[] = {
+        {tmp / "earlier" / "docs" / "deep", (tmp / "earlier").string()},
+        {tmp / "earlier" / "docs", "/"},
+        {tmp / "earlier" / "docs", "earlier"},
+        {tmp / "earlier" / "docs", ""},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.folder.string() + " under " + c.root);
+        write(c.folder / "precious.txt", "keep me");
+        app.installed.apps["tern"] = InstalledApp{"1.0", 1, c.folder.string(), "zip", "", false, c.root};
+        act(action::Uninstall{"tern"});
+        ASSERT_TRUE(run_idle());
+        EXPECT_TRUE(fs::exists(c.folder / "precious.txt"));
+    }
+}
+
+TEST_F(JobQueue, AnEmptyOrRelativeInstallRootMeansTheDefault) {
+    use_catalog(app_toml("tern", "Orvane Tern", {release_toml("1.0", "https://downloads.example/t.zip")}));
+    const fs::path default_root = tmp / "local" / "Programs";
+    for (const char* setting : {"", "  ", "apps", "./apps", "../apps"}) {
+        SCOPED_TRACE(setting);
+        app.settings.install_root = setting;
+        app.queue("tern", JobKind::Install, std::nullopt);
+        ASSERT_EQ(app.jobs.size(), 1u);
+        EXPECT_EQ(app.jobs[0].dir, default_root / "Orvane Tern");
+        EXPECT_EQ(app.jobs[0].root, default_root);
+        app.jobs.clear();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
 #include "catalog/catalog.h"
+#include "jobs/job.h"
 #include "platform/platform.h"
 #include "store/paths.h"
 #include "support/app_fixture.h"
@@ -80,11 +81,15 @@ TEST_F(Win32Jobs, ZipIsDownloadedByCurlAndUnpackedByTar) {
 
     const fs::path file = download();
     const fs::path folder = Paths::default_install_root() / "Orvane Tern";
+    const fs::path staging = Paths::default_install_root() / "Orvane Tern.suiteov-staging";
     EXPECT_EQ(tools.args_of("curl"),
-              (std::vector<std::string>{"-L", "-s", "-f", "-C", "-", "-o", path_to_utf8(file), kUrl}));
-    EXPECT_EQ(tools.args_of("tar"), (std::vector<std::string>{"-xf", path_to_utf8(file), "-C", path_to_utf8(folder)}));
-    const auto bytes = platform::read_file(file);  // written by the stand-in curl
-    EXPECT_EQ(bytes ? *bytes : bytes.error(), "download\n");
+              (std::vector<std::string>{"-L", "-s", "-f", "-D", path_to_utf8(headers_file(file)), "-C", "-", "-o",
+                                        path_to_utf8(file), kUrl}));
+    // The archive is unpacked beside the app's folder and moved into place.
+    EXPECT_EQ(tools.args_of("tar"),
+              (std::vector<std::string>{"-xf", path_to_utf8(file), "-C", path_to_utf8(staging)}));
+    EXPECT_FALSE(platform::path_exists(staging));
+    EXPECT_FALSE(platform::path_exists(file));  // deleted once installed
     EXPECT_EQ(last_toast(), "installed: Orvane Tern 1.2.0");
     const InstalledApp* record = app.installed_app("tern");
     ASSERT_TRUE(record);
@@ -95,14 +100,23 @@ TEST_F(Win32Jobs, ZipIsDownloadedByCurlAndUnpackedByTar) {
 
 TEST_F(Win32Jobs, FailedDownloadRecordsNothing) {
     tools.add("tar");
-    // curl's exit codes: 22 for an error status of the web server (-f), 6 for a host it cannot resolve.
-    for (const int code : {22, 6}) {
-        SCOPED_TRACE(code);
-        tools.add("curl", code);
+    // curl's exit codes: 22 for an error status of the web server (-f; the stand-in writes
+    // no headers, so the status is unknown), 6 for a host it cannot resolve.
+    const struct {
+        int code;
+        std::string toast;
+    } cases[] = {
+        {22, "Install failed: the download failed; try again later (exit code: 22)"},
+        {6, "Install failed: the server could not be found; check the connection and the download address "
+            "(exit code: 6)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        tools.add("curl", c.code);
         app.actions.push_back(action::Install{"tern", std::nullopt});
         apply_actions(app);
         ASSERT_TRUE(run_idle());
-        EXPECT_EQ(last_toast(), "Install failed: download failed (exit code: " + std::to_string(code) + ")");
+        EXPECT_EQ(last_toast(), c.toast);
         EXPECT_FALSE(app.installed_app("tern"));
         EXPECT_FALSE(tools.args_of("tar"));
         EXPECT_TRUE(platform::path_exists(download()));  // kept for the next try

@@ -86,14 +86,22 @@ TEST(OpenApp, RefusalsEndInOneToastAndStillCount) {
         std::optional<std::string> flags;
         bool uninstaller_only;
         std::string toast;
+        bool spanish = false;
     };
     const Case cases[] = {
         {"unclosed quote", "program = \"tool\"\n", "x \"y", false,
          "App wasn't opened: a quote in its launch options isn't closed."},
         {"example app", "", std::nullopt, false, "App is an example app: there is nothing to open yet."},
         {"only an uninstaller", "", std::nullopt, true, "App is an example app: there is nothing to open yet."},
+        // Programs only Windows starts are named as such, not reported as a file error.
         {"missing Windows program", "program = 'C:\\Tools\\missing.EXE'\n", std::nullopt, false,
-         "App todavía no está compilado: corre construir.ps1 en su carpeta."},
+         "App is not available for Linux"},
+        {"Windows program in Spanish", "program = 'C:\\Tools\\missing.EXE'\n", std::nullopt, false,
+         "App no está disponible para Linux", true},
+        {"Windows tool by name", "program = 'suiteov-no-such-host.exe'\nprogram_args = ['%USERPROFILE%\\a.vbs']\n",
+         std::nullopt, false, "App is not available for Linux"},
+        {"Windows script", "program = 'suiteov-no-such-setup.BAT'\n", std::nullopt, false,
+         "App is not available for Linux"},
         {"start fails", "program = \"suiteov-no-such-tool\"\n", std::nullopt, false,
          "App couldn't be opened: No such file or directory"},
     };
@@ -101,6 +109,7 @@ TEST(OpenApp, RefusalsEndInOneToastAndStillCount) {
         OpenFixture o;
         o.catalog("[[apps]]\nid = \"a\"\nname = \"App\"\n" + c.toml);
         if (c.flags) o.app.settings.launch_flags["a"] = *c.flags;
+        o.app.spanish = c.spanish;
         if (c.uninstaller_only) {
             const auto dir = o.f.root() / "Programs" / "App";
             write_recorder(dir / "unins000.exe", o.out);

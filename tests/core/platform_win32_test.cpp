@@ -222,8 +222,11 @@ TEST(Win32Installer, MsiexecGetsItsCommandLine) {
     ASSERT_TRUE(create_dirs(downloads));
     ASSERT_TRUE(write_file(file, "msi package"));
     Instant now = Instant{} + std::chrono::hours(1);
-    Job job = Job::make("tern", JobKind::Install, "1.2.0", 1, "https://downloads.example/tern-1.2.0.msi", target, {},
-                        now);
+    // With its checksum the kept package is used as it is, without curl.
+    Sha256 digest;
+    digest.update("msi package");
+    Job job = Job::make("tern", JobKind::Install, "1.2.0", 1, "https://downloads.example/tern-1.2.0.msi", target,
+                        digest.finish(), now);
     start(job, downloads, now);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (job.outcome.running() && std::chrono::steady_clock::now() < deadline) {
@@ -231,7 +234,7 @@ TEST(Win32Installer, MsiexecGetsItsCommandLine) {
         now += std::chrono::milliseconds(50);
         tick(job, 0.05f, now);
     }
-    EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.message;
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
     auto args = read_file(record);
     ASSERT_TRUE(args) << args.error();
     EXPECT_EQ(*args, "/i\n" + path_to_utf8(file) + "\n/passive\nINSTALLFOLDER=" + path_to_utf8(target) + "\n");

@@ -90,6 +90,12 @@ TEST(Startup, MigratesOutdatedCatalogs) {
         {"old website root", own + "website = \"" + old_root + "/x\"\n", own + "website = \"" + new_root + "/x\"\n"},
         {"host without scheme left alone", own + "# see " + std::string(old_website_host) + "\n",
          own + "# see " + std::string(old_website_host) + "\n"},
+        // Not UTF-8: the loader takes it as unreadable, and it is the user's to mend.
+        {"examples only, not UTF-8", "[[apps]]\nid = \"willow\"\nname = \"Willow \xff\"\n",
+         "[[apps]]\nid = \"willow\"\nname = \"Willow \xff\"\n"},
+        {"old heron line, not UTF-8", own + old_line + "\n# \xe9t\xe9\n", own + old_line + "\n# \xe9t\xe9\n"},
+        {"plover without its program, not UTF-8", "[[apps]]\nid = \"plover\"\nname = \"P\xc0\xaf\"\n",
+         "[[apps]]\nid = \"plover\"\nname = \"P\xc0\xaf\"\n"},
     };
     for (const Case& c : cases) {
         AppFixture f;

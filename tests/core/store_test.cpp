@@ -204,7 +204,7 @@ TEST(SettingsFile, UnknownKeyIsDroppedByTheNextSave) {
 TEST(InstalledFile, ExactLayout) {
     Installed installed;
     EXPECT_EQ(installed_to_json(installed), "{\n  \"apps\": {}\n}");
-    installed.apps["notes"] = {"1.2.0", 1794787200, "C:\\Apps\\Notes", "zip", "C:\\dl\\notes.zip", false};
+    installed.apps["notes"] = {"1.2.0", 1794787200, "C:\\Apps\\Notes", "zip", "C:\\dl\\notes.zip", false, "C:\\Apps"};
     EXPECT_EQ(installed_to_json(installed),
               "{\n"
               "  \"apps\": {\n"
@@ -214,7 +214,8 @@ TEST(InstalledFile, ExactLayout) {
               "      \"path\": \"C:\\\\Apps\\\\Notes\",\n"
               "      \"kind\": \"zip\",\n"
               "      \"package\": \"C:\\\\dl\\\\notes.zip\",\n"
-              "      \"demo\": false\n"
+              "      \"demo\": false,\n"
+              "      \"install_root\": \"C:\\\\Apps\"\n"
               "    }\n"
               "  }\n"
               "}");
@@ -223,7 +224,7 @@ TEST(InstalledFile, ExactLayout) {
 TEST(InstalledFile, RoundTripAndFind) {
     TempDir dir;
     Installed installed;
-    installed.apps["notes"] = {"1.2.0", 1794787200, "C:\\Apps\\Notes", "msi", "notes.msi", false};
+    installed.apps["notes"] = {"1.2.0", 1794787200, "C:\\Apps\\Notes", "msi", "notes.msi", false, "C:\\Apps"};
     installed.apps["paint"] = {"0.1.0", -5, "", "demo", "", true};
     installed.apps["odd"] = {"", 0, "", "flatpak", "", false};  // any kind text is kept
     save_installed(dir / "installed.json", installed);

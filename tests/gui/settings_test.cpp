@@ -152,11 +152,11 @@ TEST_F(SettingsWindow, InstallFolderIsStoredTrimmedAndUseDefaultClearsIt) {
     const std::string hint = "System default \u2014 " + Paths::default_install_root().string();
     ASSERT_TRUE(text::shown(hint));
     click("System default");  // the entry, showing its hint
-    h.type("  C:\\Apps ", draw);
-    EXPECT_EQ(app.settings.install_root, "C:\\Apps");
+    h.type("  /srv/apps ", draw);
+    EXPECT_EQ(app.settings.install_root, "/srv/apps");
     EXPECT_TRUE(app.settings_dirty);
     h.type("X", draw);  // the space typed before stays inside the text
-    EXPECT_EQ(app.settings.install_root, "C:\\Apps X");
+    EXPECT_EQ(app.settings.install_root, "/srv/apps X");
 
     app.settings_dirty = false;
     click("Use default");
@@ -168,6 +168,37 @@ TEST_F(SettingsWindow, InstallFolderIsStoredTrimmedAndUseDefaultClearsIt) {
     click("System default");
     h.type("   ", draw);
     EXPECT_EQ(app.settings.install_root, std::nullopt);
+}
+
+TEST_F(SettingsWindow, ARelativeInstallFolderIsRefusedWithAHint) {
+    const std::string hint =
+        "Enter a full folder path, such as " + platform::path_to_utf8(Paths::default_install_root()) + ".";
+    open();
+    click("System default");
+    h.type("apps", draw);
+    h.frame(draw);
+    EXPECT_EQ(app.settings.install_root, std::nullopt);
+    EXPECT_FALSE(app.settings_dirty);
+    EXPECT_TRUE(text::shown("apps"));  // the entry keeps what was typed
+    EXPECT_TRUE(text::shown(hint));
+
+    // A full path is taken, and the hint goes.
+    click("Use default");
+    click("System default");
+    h.type("/opt/suite", draw);
+    h.frame(draw);
+    EXPECT_EQ(app.settings.install_root, "/opt/suite");
+    EXPECT_FALSE(text::shown(hint));
+
+    // A relative folder from the file is shown with the hint and left as it is.
+    click("Automatic");  // away from the entry, onto the language already chosen
+    app.settings.install_root = "apps";
+    app.settings_dirty = false;
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_TRUE(text::shown(hint));
+    EXPECT_EQ(app.settings.install_root, "apps");
+    EXPECT_FALSE(app.settings_dirty);
 }
 
 TEST_F(SettingsWindow, EntryShowsTheStoredFolder) {

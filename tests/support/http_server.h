@@ -1,7 +1,9 @@
 #pragma once
 // A web server on 127.0.0.1 for tests, on a free port, in a background thread.
-// It serves byte strings by path (byte ranges included), answers other paths with a
-// chosen status, records what it was asked, and can hold a download part-way.
+// It serves byte strings by path, answers other paths with a chosen status, records
+// what it was asked, and can hold a download part-way. It answers "Range: bytes=N-"
+// as a static web server does (206 with the rest, 416 "bytes */size" from the end
+// on), or, when told to, ignores ranges and sends the whole file.
 
 #include <httplib.h>
 
@@ -57,6 +59,11 @@ public:
         std::lock_guard lock(mutex_);
         files_[path] = std::move(body);
     }
+    // false: Range headers are ignored and every answer is the whole file with 200.
+    void accept_ranges(bool accept) {
+        std::lock_guard lock(mutex_);
+        accept_ranges_ = accept;
+    }
     // Any path without a file gets this status (404 at first).
     void set_missing_status(int status) {
         std::lock_guard lock(mutex_);
@@ -94,20 +101,47 @@ private:
             res.set_content("no such file", "text/plain");
             return;
         }
-        // The provider is given offsets within the requested range; the server writes the
-        // 206 status and Content-Range itself.
         const std::string body = it->second;
+        // Ranges are answered here: httplib's own answer to a range from the end on is a
+        // 206 with a length that wraps around. The request is this server's own object.
+        const_cast<httplib::Request&>(req).ranges.clear();
+        std::size_t from = 0;
+        if (const auto start = range_start(req.get_header_value("Range")); start && accept_ranges_) {
+            if (*start >= body.size()) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(body.size()));
+                res.set_content("", "text/plain");
+                return;
+            }
+            from = *start;
+            res.status = 206;
+            res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) +
+                                                "/" + std::to_string(body.size()));
+        } else {
+            res.status = 200;
+        }
+        // The provider's offsets count from `from`; the hold mark counts in the whole file.
         res.set_content_provider(
-            body.size(), "application/octet-stream",
-            [this, body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            body.size() - from, "application/octet-stream",
+            [this, body, from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                const std::size_t at = from + offset;
                 std::unique_lock lock(mutex_);
-                gate_.wait(lock, [&] { return stopping_ || !hold_at_ || offset < *hold_at_; });
+                gate_.wait(lock, [&] { return stopping_ || !hold_at_ || at < *hold_at_; });
                 if (stopping_) return false;
                 std::size_t n = std::min(length, kSlice);
-                if (hold_at_) n = std::min(n, *hold_at_ - offset);
+                if (hold_at_) n = std::min(n, *hold_at_ - at);
                 lock.unlock();
-                return sink.write(body.data() + offset, n);
+                return sink.write(body.data() + at, n);
             });
+    }
+
+    // N of "bytes=N-"; other forms are not used by curl -C -.
+    static std::optional<std::size_t> range_start(const std::string& header) {
+        constexpr std::string_view kPrefix = "bytes=";
+        if (!header.starts_with(kPrefix) || !header.ends_with('-')) return std::nullopt;
+        const std::string digits = header.substr(kPrefix.size(), header.size() - kPrefix.size() - 1);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+        return static_cast<std::size_t>(std::stoull(digits));
     }
 
     httplib::Server server_;
@@ -119,6 +153,7 @@ private:
     std::vector<SeenRequest> seen_;
     std::optional<std::size_t> hold_at_;
     int missing_status_ = 404;
+    bool accept_ranges_ = true;
     bool stopping_ = false;
 };
 

@@ -39,7 +39,7 @@ struct Argv {
 ExitStatus exit_status(int status) {
     if (WIFEXITED(status)) {
         const int code = WEXITSTATUS(status);
-        return {code == 0, "exit code: " + std::to_string(code)};
+        return {code == 0, "exit code: " + std::to_string(code), static_cast<std::uint32_t>(code)};
     }
     if (WIFSIGNALED(status)) return {false, "signal: " + std::to_string(WTERMSIG(status))};
     return {false, "unknown status"};
@@ -291,6 +291,8 @@ const Tools& tools() {
     static constexpr Tools kTools{"curl", "bsdtar", "msiexec", "xdg-open"};
     return kTools;
 }
+
+bool runs_windows_programs() { return false; }
 
 Status set_login_item(bool enable) {
     const fs::path entry = autostart_entry();

@@ -47,6 +47,8 @@ const Tools& tools() {
     return kTools;
 }
 
+bool runs_windows_programs() { return true; }
+
 Status set_login_item(bool enable) {
     static constexpr const char* kRunKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
     auto program = executable_path();

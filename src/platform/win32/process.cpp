@@ -105,7 +105,7 @@ ExitStatus exit_status(DWORD code) {
     char text[32];
     std::snprintf(text, sizeof text, (code & 0x80000000u) ? "exit code: 0x%lx" : "exit code: %lu",
                   static_cast<unsigned long>(code));
-    return {code == 0, text};
+    return {code == 0, text, static_cast<std::uint32_t>(code)};
 }
 
 // Reads the status of an ended process and closes its handle.

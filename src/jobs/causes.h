@@ -1,0 +1,88 @@
+#pragma once
+// Why a job failed, in words a person can act on: the exit codes of curl and of the
+// installers turned into short causes, each ending with what to do.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace ov {
+
+// A failure: an English text with placeholders, translated when it is shown, and the
+// tool's exit status or the system's own error, shown as it is in brackets.
+struct Failure {
+    std::string_view cause;  // a key of the translation table
+    std::vector<std::pair<std::string, std::string>> values;
+    std::string detail;  // may be empty
+};
+
+// "cause (detail)" in the chosen language, placeholders filled.
+std::string failure_text(const Failure& failure, bool spanish);
+
+// The causes, as the translation table knows them.
+namespace cause {
+inline constexpr std::string_view kServerAddress =
+    "the server answered {status}; check the release's download address in the catalog";
+inline constexpr std::string_view kServerLater = "the server answered {status}; try again later";
+inline constexpr std::string_view kServerNotFound =
+    "the server could not be found; check the connection and the download address";
+inline constexpr std::string_view kServerUnreachable =
+    "the server could not be reached; check the connection and try again";
+inline constexpr std::string_view kTimedOut = "the connection timed out; check the connection and try again";
+inline constexpr std::string_view kInterrupted = "the download was interrupted; try again to continue it";
+inline constexpr std::string_view kCannotWrite =
+    "cannot write to {folder}; free some space or check its permissions, then try again";
+inline constexpr std::string_view kNotSecure =
+    "no secure connection could be made; check the download address and the computer's date";
+inline constexpr std::string_view kBadAddress = "the download address is not valid; check it in the catalog";
+inline constexpr std::string_view kRedirects =
+    "the server redirected too many times; check the download address in the catalog";
+inline constexpr std::string_view kDownloadFailed = "the download failed; try again later";
+inline constexpr std::string_view kNotWeb =
+    "the download address is not an http or https address; check it in the catalog";
+inline constexpr std::string_view kPlainHttp =
+    "the download comes over plain http and the catalog gives no sha256 for it; add the release's sha256 to "
+    "install it";
+inline constexpr std::string_view kMismatch =
+    "the download does not match its sha256 checksum; it was deleted and will be downloaded again on the next "
+    "try";
+inline constexpr std::string_view kCannotStart = "{program} could not be started; install it, then try again";
+inline constexpr std::string_view kInstallerNotStarted =
+    "the downloaded installer could not be started; try again";
+inline constexpr std::string_view kNotUnpacked =
+    "the archive could not be unpacked; it was deleted and will be downloaded again on the next try";
+inline constexpr std::string_view kCannotReplace =
+    "cannot replace {folder}; close the app if it is running, then try again";
+inline constexpr std::string_view kInstallCancelled = "the installation was cancelled; try again to install it";
+inline constexpr std::string_view kOtherInstall =
+    "another installation is in progress; wait for it to finish, then try again";
+inline constexpr std::string_view kInstallerError = "the installer ended with an error; try again";
+inline constexpr std::string_view kLostTrack = "the install could not be followed; try again";
+}  // namespace cause
+
+// What a response header dump (curl -D) says about the last response of a
+// transfer, redirects included.
+struct HttpAnswer {
+    int status = 0;                             // 0: no status line
+    std::optional<std::uint64_t> full_size;     // from "Content-Range: bytes */N" or ".../N"
+};
+HttpAnswer read_http_answer(std::string_view headers);
+
+// "404 Not Found" for the common statuses, else the number alone.
+std::string status_words(int status);
+
+// The cause of a failed curl: its exit status and the server's answer; `folder` is
+// where the download was being written.
+Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& answer,
+                         const std::filesystem::path& folder);
+
+// The cause of a failed Windows Installer run.
+Failure msi_failure(const platform::ExitStatus& status);
+
+}  // namespace ov

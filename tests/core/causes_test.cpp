@@ -1,0 +1,93 @@
+// Failures in words: curl's and the installers' exit codes, and what a header dump says.
+#include "jobs/causes.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace ov {
+namespace {
+
+platform::ExitStatus exited(std::uint32_t code) { return {false, "exit code: " + std::to_string(code), code}; }
+
+TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
+    const std::filesystem::path folder = "/data/downloads";
+    const struct {
+        std::uint32_t code;
+        int http;
+        std::string english;
+    } cases[] = {
+        {22, 404, "the server answered 404 Not Found; check the release's download address in the catalog (exit code: 22)"},
+        {22, 410, "the server answered 410 Gone; check the release's download address in the catalog (exit code: 22)"},
+        {22, 503, "the server answered 503 Service Unavailable; try again later (exit code: 22)"},
+        {22, 429, "the server answered 429 Too Many Requests; try again later (exit code: 22)"},
+        {22, 0, "the download failed; try again later (exit code: 22)"},
+        {6, 0, "the server could not be found; check the connection and the download address (exit code: 6)"},
+        {7, 0, "the server could not be reached; check the connection and try again (exit code: 7)"},
+        {28, 0, "the connection timed out; check the connection and try again (exit code: 28)"},
+        {56, 0, "the download was interrupted; try again to continue it (exit code: 56)"},
+        {23, 0, "cannot write to /data/downloads; free some space or check its permissions, then try again "
+                "(exit code: 23)"},
+        {60, 0, "no secure connection could be made; check the download address and the computer's date "
+                "(exit code: 60)"},
+        {3, 0, "the download address is not valid; check it in the catalog (exit code: 3)"},
+        {47, 0, "the server redirected too many times; check the download address in the catalog (exit code: 47)"},
+        {99, 0, "the download failed; try again later (exit code: 99)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const Failure failure = download_failure(exited(c.code), {c.http, std::nullopt}, folder);
+        EXPECT_EQ(failure_text(failure, false), c.english);
+        // Every cause has its Spanish text, with the same brackets.
+        const std::string spanish = failure_text(failure, true);
+        EXPECT_NE(spanish, c.english);
+        EXPECT_TRUE(spanish.ends_with("(exit code: " + std::to_string(c.code) + ")")) << spanish;
+    }
+    // A signal has no exit code.
+    const Failure killed = download_failure({false, "signal: 9", std::nullopt}, {}, folder);
+    EXPECT_EQ(failure_text(killed, false), "the download failed; try again later (signal: 9)");
+}
+
+TEST(Causes, WindowsInstallerCodes) {
+    const struct {
+        std::uint32_t code;
+        std::string english;
+    } cases[] = {
+        {1602, "the installation was cancelled; try again to install it (exit code: 1602)"},
+        {1618, "another installation is in progress; wait for it to finish, then try again (exit code: 1618)"},
+        {1603, "the installer ended with an error; try again (exit code: 1603)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failure_text(msi_failure(exited(c.code)), false), c.english);
+}
+
+TEST(Causes, TheLastResponseOfAHeaderDumpCounts) {
+    const struct {
+        const char* what;
+        std::string dump;
+        int status;
+        std::optional<std::uint64_t> full_size;
+    } cases[] = {
+        {"nothing", "", 0, std::nullopt},
+        {"plain", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\n", 404, std::nullopt},
+        {"redirected", "HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Range: bytes */5\r\n\r\n"
+                       "HTTP/2 416\r\ncontent-range: bytes */3000\r\n\r\n", 416, 3000},
+        {"partial", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-99/100\r\n\r\n", 206, 100},
+        {"unknown size", "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */*\r\n\r\n", 416, std::nullopt},
+        {"garbage", "HTTP/1.1 abc\r\nContent-Range: bytes */-4\r\n", 0, std::nullopt},
+        {"bare line ends", "HTTP/1.0 500 Oops\nContent-Range: bytes */18446744073709551615\n", 500,
+         18446744073709551615u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpAnswer answer = read_http_answer(c.dump);
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.full_size, c.full_size);
+    }
+    // The server's own reason text is never shown.
+    EXPECT_EQ(status_words(404), "404 Not Found");
+    EXPECT_EQ(status_words(599), "599");
+}
+
+}  // namespace
+}  // namespace ov
