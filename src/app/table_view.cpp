@@ -198,13 +198,14 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
                       format_date(app.spanish, date->year, date->month, date->day), proportional_font(13), p.text_dim);
         }
     }
-    draw_elided(painter, column_x(kAuthorAt) + 14, mid - 9, entry.publisher, proportional_font(13), p.text_dim,
-                (kActionsAt - kAuthorAt) * w - 20);
-
-    // Actions: the main button, then "more" at the right.
+    // Actions: the main button, then "more" at the right. In a narrow window the
+    // button reaches into the author column, which then ends before it.
     const ui::Rect more{row.right - 12 - 34, mid - 15, row.right - 12, mid + 15};
     const float button_right = more.left - 8;
     const float button_left = std::min(column_x(kActionsAt) + 6, button_right - 70);
+    const float author_x = column_x(kAuthorAt) + 14;
+    draw_elided(painter, author_x, mid - 9, entry.publisher, proportional_font(13), p.text_dim,
+                std::min((kActionsAt - kAuthorAt) * w - 20, button_left - 8 - author_x));
     const RowButton look = row_button(st);
     const ui::Response pressed = button(ImGui::GetID("main"), {button_left, mid - 15, button_right, mid + 15},
                                         app.t(look.label), look.kind, p, look.enabled);

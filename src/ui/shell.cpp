@@ -40,6 +40,7 @@ struct HitAreas {
     std::vector<Rect> exclusions;
     float resize_band = 0;
     bool maximized = false;
+    bool drag_by_system = true;  // the title bar's press starts the system's move
     float window_scale = 1;  // window units per point
     SDL_HitTestResult last = SDL_HITTEST_NORMAL;
     SDL_Point last_point{0, 0};  // window units
@@ -65,7 +66,7 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* dat
     else if (east) result = SDL_HITTEST_RESIZE_RIGHT;
     else if (north) result = SDL_HITTEST_RESIZE_TOP;
     else if (south) result = SDL_HITTEST_RESIZE_BOTTOM;
-    else if (areas.drag_area && contains(*areas.drag_area, {x, y})) {
+    else if (areas.drag_by_system && areas.drag_area && contains(*areas.drag_area, {x, y})) {
         bool excluded = false;
         for (const Rect& r : areas.exclusions) excluded = excluded || contains(r, {x, y});
         if (!excluded) result = SDL_HITTEST_DRAGGABLE;
@@ -308,11 +309,18 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     HitAreas areas;
     areas.window_scale = window_scale;
     SDL_SetWindowHitTest(window, hit_test, &areas);
-    // On X11 a press that starts a system move never reaches the app, so the
-    // title bar's double click is recognised here from the hit tests.
-    const bool x11_hits = driver == "x11";
-    Uint32 last_drag_press = 0;
-    SDL_Point last_drag_point{0, 0};
+    // On X11 the title bar is moved here rather than by the window manager: a
+    // move handed over on the press outlives a short tap (the window then follows
+    // a pointer with no button held) and swallows the second click of a double
+    // click. The press stays the app's; crossing the drag threshold starts the move.
+    const bool move_by_hand = driver == "x11";
+    areas.drag_by_system = !move_by_hand;
+    // While moving: the point of the window under the pointer, in window units,
+    // and the place last asked for. The pointer is read from the system while the
+    // button is held (SDL captures it then), as the window moves under it.
+    std::optional<ImVec2> grab;
+    std::optional<ImVec2> pressed_at;  // where the primary button last went down
+    SDL_Point requested{INT32_MIN, INT32_MIN};
 
     FrameFn update = make_app();
     SDL_ShowWindow(window);
@@ -380,8 +388,22 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         if (out.minimize) SDL_MinimizeWindow(window);
         if (out.maximize == true) SDL_MaximizeWindow(window);
         if (out.maximize == false) SDL_RestoreWindow(window);
-        // start_drag and begin_resize need nothing more: the hit test already
-        // handed the press that caused them to the system.
+        // Elsewhere start_drag and begin_resize need nothing more: the hit test
+        // already handed the press that caused them to the system.
+        if (move_by_hand) {
+            // The point of the window that was pressed stays under the pointer.
+            if (out.start_drag && !frame.maximized && !grab && pressed_at) grab = pressed_at;
+            if (!ImGui::IsMouseDown(0)) grab.reset();
+            if (grab) {
+                int gx = 0, gy = 0;
+                SDL_GetGlobalMouseState(&gx, &gy);
+                const SDL_Point to{int(std::lround(float(gx) - grab->x)), int(std::lround(float(gy) - grab->y))};
+                if (to.x != requested.x || to.y != requested.y) {
+                    SDL_SetWindowPosition(window, to.x, to.y);
+                    requested = to;
+                }
+            }
+        }
 
         // Sleep until input or the repaint deadline.
         SDL_Event event;
@@ -413,29 +435,13 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
             if (event.type == SDL_MOUSEMOTION && event.motion.windowID == SDL_GetWindowID(window))
                 pointer = ImVec2(float(event.motion.x), float(event.motion.y));
             if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
-                event.button.windowID == SDL_GetWindowID(window))
+                event.button.windowID == SDL_GetWindowID(window)) {
                 pointer = ImVec2(float(event.button.x), float(event.button.y));
+                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) pressed_at = pointer;
+            }
             if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window)) continue;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
             if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer.reset();
-            if (event.window.event == SDL_WINDOWEVENT_HIT_TEST && x11_hits &&
-                areas.last == SDL_HITTEST_DRAGGABLE) {
-                const Uint32 now = SDL_GetTicks();
-                const int dx = areas.last_point.x - last_drag_point.x;
-                const int dy = areas.last_point.y - last_drag_point.y;
-                const float reach = io.MouseDoubleClickMaxDist * window_scale;
-                const bool twice = last_drag_press != 0 &&
-                                   float(now - last_drag_press) <= io.MouseDoubleClickTime * 1000.0f &&
-                                   float(dx * dx + dy * dy) <= reach * reach;
-                if (twice) {
-                    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
-                    else SDL_MaximizeWindow(window);
-                    last_drag_press = 0;
-                } else {
-                    last_drag_press = now;
-                    last_drag_point = areas.last_point;
-                }
-            }
         }
     }
     return {};

@@ -97,6 +97,17 @@ TEST(PointerProgram, AHeldClickActsAndADialogAppearsWithoutMovingThePointer) {
     if (!status) child->terminate();
     ASSERT_TRUE(status && status->success) << (status ? status->text : "the session did not end");
 
+    // Window geometry: at the start, maximized, restored, after a tap, after a drag.
+    std::ifstream geometry(out / "geometry");
+    std::vector<std::array<int, 4>> g;
+    for (std::array<int, 4> row{}; geometry >> row[0] >> row[1] >> row[2] >> row[3];) g.push_back(row);
+    ASSERT_EQ(g.size(), 5u);
+    EXPECT_EQ(g[1][2], 1600);  // the whole screen
+    EXPECT_EQ(g[2], g[0]);     // back to its earlier size and place
+    EXPECT_EQ(g[3], g[0]);     // a tap moves nothing, not even after it
+    EXPECT_EQ(g[4][0], g[0][0] + 100);
+    EXPECT_EQ(g[4][1], g[0][1] + 60);
+
     std::ifstream launched(out / "launched.json");
     const nlohmann::json settings = nlohmann::json::parse(launched, nullptr, false);
     ASSERT_FALSE(settings.is_discarded());
@@ -110,9 +121,9 @@ TEST(PointerProgram, AHeldClickActsAndADialogAppearsWithoutMovingThePointer) {
     ASSERT_TRUE(before && after);
     const auto dark = [](std::array<int, 3> c) { return c[0] < 60 && c[1] < 60 && c[2] < 60; };
     const int cx = after->width / 2, cy = after->height / 2;
-    EXPECT_FALSE(dark(before->rgb(cx + 140, cy + 37)));
+    EXPECT_FALSE(dark(before->rgb(cx + 140, cy + 25)));
     EXPECT_TRUE(near(after->rgb(cx, cy - 40), dialog_bg));
-    EXPECT_TRUE(dark(after->rgb(cx + 140, cy + 37)));
+    EXPECT_TRUE(dark(after->rgb(cx + 140, cy + 25)));  // above its caption
 }
 
 }  // namespace
