@@ -111,9 +111,15 @@ void header_block(const Body& b) {
     app_icon(b.painter, {b.x, top, b.x + 72, top + 72}, brand_color(e), e.initials(), e.glyph);
 
     const float x = b.x + 72 + 18;
+    // A long name is cut to the column; the hover text shows it whole.
     const auto [base, accent] = e.name_parts();
-    const ui::Rect name = draw_text(b.painter, x, top + 18, Anchor::left_center(), base, bold_font(28), p.text);
-    draw_text(b.painter, name.right, top + 18, Anchor::left_center(), accent, bold_font(28), b.ink);
+    const ui::FontId font = bold_font(28);
+    const float right = b.x + b.width, name_top = top + 18 - ui::layout(std::string_view("Ag"), {font, 0, 0}, {}).size.y / 2;
+    const ui::Rect name = draw_elided(b.painter, x, name_top, base, font, p.text, right - x);
+    const ui::Rect rest = draw_elided(b.painter, name.right, name_top, accent, font, b.ink, right - name.right);
+    if (ui::text_width(base, font) + ui::text_width(accent, font) > right - x &&
+        ImGui::IsMouseHoveringRect({x, name.top}, {rest.right, name.bottom}) && ImGui::IsWindowHovered())
+        ImGui::SetTooltip("%.*s", int(e.name.size()), e.name.data());
 
     const ui::Color by = e.kind == "community" ? p.text_dim : p.accent;
     badge(b.painter, x, top + 38, fill(b.app.t("by {name}"), {{"name", e.publisher}}), by, p.bg_faint, p.line);
