@@ -8,4 +8,6 @@ target_include_directories(suiteov_gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(suiteov_gui_tests PRIVATE SUITEOV_BINARY="$<TARGET_FILE:suiteov>"
   SUITEOV_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}/gui")
 add_dependencies(suiteov_gui_tests suiteov)
-gtest_discover_tests(suiteov_gui_tests TEST_PREFIX "gui." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)
+# Program tests start the real launcher under Xvfb; under the sanitizers on a busy
+# machine one can take minutes.
+gtest_discover_tests(suiteov_gui_tests TEST_PREFIX "gui." DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900)

@@ -66,6 +66,7 @@ TEST(PointerProgram, AHeldClickActsAndADialogAppearsWithoutMovingThePointer) {
     const test::ScopedEnv appdata("APPDATA", dir / "roaming");
     const test::ScopedEnv local("LOCALAPPDATA", dir / "local");
     const test::ScopedEnv profile("USERPROFILE", dir / "profile");
+    const test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");  // the system's GL libraries leak at exit
     // Heron unpacked by the launcher, so its menu offers "Uninstall…".
     std::filesystem::create_directories(dir / "local" / "SuiteOV");
     std::filesystem::create_directories(dir / "programs" / "Orvane Heron");
