@@ -208,6 +208,10 @@ float display_scale(const ScaleSources& sources) {
 
 void frame_body(Frame& frame, const FrameFn& update) {
     ImGui::NewFrame();
+    // ImGui times double clicks by its frames, which a busy machine stretches past
+    // the limit; the system times them by the events.
+    if (frame.double_click && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+        ImGui::GetIO().MouseDoubleClicked[ImGuiMouseButton_Left] = true;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
     ImGui::SetNextWindowSize(viewport->Size);
@@ -339,6 +343,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     int settle = kSettleFrames;
     std::uint64_t last_signature = 0;
     bool find_pressed = false;
+    bool double_click = false;
     // The pointer as SDL's events last placed it, in window units. ImGui's SDL
     // back-end asks for the global pointer instead, which SDL on X11 caches until
     // raw input arrives; pointers moved without it (XTEST, some tablets and
@@ -350,6 +355,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         frame.system_dark = platform::system_prefers_dark();
         frame.screenshot = std::exchange(picture, std::nullopt);
         frame.find_pressed = std::exchange(find_pressed, false);
+        frame.double_click = std::exchange(double_click, false);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -437,7 +443,10 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
             if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
                 event.button.windowID == SDL_GetWindowID(window)) {
                 pointer = ImVec2(float(event.button.x), float(event.button.y));
-                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) pressed_at = pointer;
+                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+                    pressed_at = pointer;
+                    double_click = event.button.clicks == 2;
+                }
             }
             if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window)) continue;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
