@@ -12,6 +12,8 @@
 #include "catalog/catalog.h"
 #include "catalog/default_catalog.h"
 #include "i18n/translate.h"
+#include "store/installed.h"
+#include "store/settings.h"
 #include "support/app_fixture.h"
 
 namespace {
@@ -47,6 +49,49 @@ void BM_VisibleGroups(benchmark::State& state) {
 BENCHMARK(BM_VisibleGroups)
     ->ArgsProduct({{6, 1000, 10000}, {static_cast<long>(ov::SortKey::Suite), static_cast<long>(ov::SortKey::NameAz)}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// installed.json and settings.json with many entries: read and written whole.
+ov::Installed installed_of(int apps) {
+    ov::Installed installed;
+    for (int i = 0; i < apps; ++i) {
+        ov::InstalledApp& app = installed.apps["app" + std::to_string(i)];
+        app.version = "1." + std::to_string(i) + ".0";
+        app.installed_at = 1'800'000'000 + i;
+        app.kind = "zip";
+        app.path = "/home/user/.local/share/Programs/Orvane App " + std::to_string(i);
+    }
+    return installed;
+}
+
+ov::Settings settings_of(int entries) {
+    ov::Settings settings;
+    for (int i = 0; i < entries; ++i) settings.launches["app" + std::to_string(i)] = std::uint32_t(i);
+    return settings;
+}
+
+void BM_ReadInstalled(benchmark::State& state) {
+    const std::string text = ov::installed_to_json(installed_of(static_cast<int>(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(ov::installed_from_json(text));
+}
+BENCHMARK(BM_ReadInstalled)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteInstalled(benchmark::State& state) {
+    const ov::Installed installed = installed_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ov::installed_to_json(installed));
+}
+BENCHMARK(BM_WriteInstalled)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSettings(benchmark::State& state) {
+    const std::string text = ov::settings_to_json(settings_of(static_cast<int>(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(ov::settings_from_json(text));
+}
+BENCHMARK(BM_ReadSettings)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteSettings(benchmark::State& state) {
+    const ov::Settings settings = settings_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ov::settings_to_json(settings));
+}
+BENCHMARK(BM_WriteSettings)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_Translate(benchmark::State& state) {
     const long before = allocations.load();

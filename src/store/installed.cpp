@@ -50,7 +50,8 @@ std::string installed_to_json(const Installed& installed) {
     std::ranges::sort(entries, {}, [](const auto* entry) { return std::string_view(entry->first); });
 
     json_file::OrderedJson apps = json_file::OrderedJson::object();
-    for (const auto* entry : entries) apps[entry->first] = json_file::write_fields<InstalledApp>(entry->second, kFields);
+    for (const auto* entry : entries)
+        json_file::append_member(apps, entry->first, json_file::write_fields<InstalledApp>(entry->second, kFields));
     json_file::OrderedJson root = json_file::OrderedJson::object();
     root["apps"] = std::move(apps);
     return json_file::dump(root, true);

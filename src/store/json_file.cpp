@@ -1,51 +1,98 @@
 #include "store/json_file.h"
 
 #include <limits>
-#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "i18n/unicode.h"
 #include "platform/platform.h"
 
 namespace ov::json_file {
 
+namespace {
+
+// Builds the value as the parser reads it and watches for repeated keys. Built by
+// hand rather than through the parser's callback, which after every nested object
+// scans all its siblings (quadratic in a file of many records).
+class Builder final : public nlohmann::json_sax<Json> {
+public:
+    explicit Builder(const RepeatIsFatal& repeat_is_fatal) : repeat_is_fatal_(repeat_is_fatal) {}
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override { return put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return put(value); }
+    bool string(string_t& value) override { return put(std::move(value)); }
+    bool binary(binary_t& value) override { return put(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& key) override {
+        // A member is placed once its value is read, so a key found already repeats.
+        // The last value of a repeated key is kept; some repeats spoil the file.
+        if (open_.back()->contains(key) && repeat_is_fatal_(path_, key)) return false;
+        key_ = std::move(key);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    Json take() { return std::move(root_); }
+
+private:
+    // Places a value where the parser is: the root, the next array element or the
+    // member of the last key.
+    template <class V>
+    Json* place(V&& value) {
+        if (open_.empty()) {
+            root_ = Json(std::forward<V>(value));
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(Json(std::forward<V>(value)));
+            return &parent.back();
+        }
+        Json& member = parent[key_];
+        member = Json(std::forward<V>(value));
+        return &member;
+    }
+    template <class V>
+    bool put(V&& value) {
+        place(std::forward<V>(value));
+        return true;
+    }
+    bool open(Json empty) {
+        const bool in_object = !open_.empty() && open_.back()->is_object();
+        if (!open_.empty()) path_.push_back(in_object ? key_ : "[]");
+        Json* value = place(std::move(empty));
+        open_.push_back(value);
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        if (!path_.empty()) path_.pop_back();
+        return true;
+    }
+
+    const RepeatIsFatal& repeat_is_fatal_;
+    Json root_;
+    std::vector<Json*> open_;  // the containers around the current position
+    std::vector<std::string> path_;  // where each open container sits, below the top one
+    std::string key_;
+};
+
+}  // namespace
+
 std::optional<Json> parse(std::string_view text, const RepeatIsFatal& repeat_is_fatal) {
     // A byte-order mark is not JSON (the parser would skip it silently).
     if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
-
-    // The parser keeps the last of repeated keys; the callback watches for them.
-    struct Container {
-        bool is_object;
-        std::set<std::string> keys;
-    };
-    std::vector<Container> open;  // the containers around the current position
-    std::vector<std::string> path;  // where each open container sits, below the top one
-    std::string last_key;
-    bool fatal = false;
-
-    const Json::parser_callback_t watch = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-        case Json::parse_event_t::object_start:
-        case Json::parse_event_t::array_start:
-            if (!open.empty()) path.push_back(open.back().is_object ? last_key : "[]");
-            open.push_back({event == Json::parse_event_t::object_start, {}});
-            break;
-        case Json::parse_event_t::object_end:
-        case Json::parse_event_t::array_end:
-            open.pop_back();
-            if (!path.empty()) path.pop_back();
-            break;
-        case Json::parse_event_t::key:
-            last_key = parsed.get<std::string>();
-            if (!open.back().keys.insert(last_key).second && repeat_is_fatal(path, last_key)) fatal = true;
-            break;
-        case Json::parse_event_t::value:
-            break;
-        }
-        return true;
-    };
-    Json value = Json::parse(text.begin(), text.end(), watch, /*allow_exceptions=*/false);
-    if (value.is_discarded() || fatal) return std::nullopt;
-    return value;
+    Builder builder(repeat_is_fatal);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, /*strict=*/true))
+        return std::nullopt;
+    return builder.take();
 }
 
 std::optional<std::string> read_text(const std::filesystem::path& path) {

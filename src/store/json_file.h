@@ -143,10 +143,17 @@ OrderedJson write(const std::vector<T>& value) {
     return array;
 }
 
+// Appends a member whose key `object` does not hold yet, without the linear search
+// for it that the ordered object's own insertion makes.
+inline void append_member(OrderedJson& object, std::string key, OrderedJson value) {
+    auto& members = object.get_ref<OrderedJson::object_t&>();
+    static_cast<OrderedJson::object_t::Container&>(members).emplace_back(std::move(key), std::move(value));
+}
+
 template <class T>
 OrderedJson write(const std::map<std::string, T>& value) {
     OrderedJson object = OrderedJson::object();
-    for (const auto& [key, item] : value) object[key] = write(item);
+    for (const auto& [key, item] : value) append_member(object, key, write(item));
     return object;
 }
 
