@@ -344,6 +344,13 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     std::uint64_t last_signature = 0;
     bool find_pressed = false;
     bool double_click = false;
+    // An event held for the next frame: a button after the pointer moved or after
+    // another button, or a move after a button, in one batch. ImGui gives a press
+    // to what the pointer was over in the frame before, the press's place starts
+    // a drag, and a release and a press in one frame would be no click at all.
+    std::optional<SDL_Event> held_back;
+    bool button_down[3] = {false, false, false};
+    bool button_pressed[3] = {false, false, false};
     // The pointer as SDL's events last placed it, in window units. ImGui's SDL
     // back-end asks for the global pointer instead, which SDL on X11 caches until
     // raw input arrives; pointers moved without it (XTEST, some tablets and
@@ -359,6 +366,13 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        // The buttons as the events handled so far have them (the back-end asks
+        // SDL, which already counts events still held back); a press and release
+        // within one frame still shows as down for it.
+        for (int b = 0; b < 3; ++b) {
+            const bool pressed = std::exchange(button_pressed[b], false);
+            io.MouseDown[b] = button_down[b] || pressed;
+        }
         if (pointer) io.MousePos = *pointer;
         else if (!ImGui::IsAnyMouseDown()) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         to_points(io, window, window_scale);
@@ -417,9 +431,13 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         // At least two frames follow input (hover and clicks settle), more while
         // the picture changes.
         const bool settling = settle > 0 && (changed || toolkit_pending() || settle > kSettleFrames - 2);
-        const bool at_once = picture || settling || (out.repaint_after && out.repaint_after->count() <= 0);
+        const bool at_once =
+            held_back || picture || settling || (out.repaint_after && out.repaint_after->count() <= 0);
         if (settle > 0) --settle;
-        if (at_once) {
+        if (held_back) {
+            event = *std::exchange(held_back, std::nullopt);
+            got = true;
+        } else if (at_once) {
             got = SDL_PollEvent(&event) == 1;
         } else if (out.repaint_after) {
             const auto deadline = platform::monotonic_now() + *out.repaint_after;
@@ -431,7 +449,24 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         } else {
             got = SDL_WaitEvent(&event) == 1;
         }
+        bool moved = false, clicked = false;
         for (; got; got = SDL_PollEvent(&event) == 1) {
+            // One button event per frame, and motion in frames of its own, in the
+            // order they came: ImGui sees a click only as a change between frames.
+            const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+            const bool motion = event.type == SDL_MOUSEMOTION;
+            if ((button && (moved || clicked)) || (motion && clicked)) {
+                held_back = event;
+                break;
+            }
+            moved = moved || motion;
+            clicked = clicked || button;
+            if (button && event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT) {
+                // SDL numbers left, middle, right; ImGui left, right, middle.
+                const int b = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                button_down[b] = event.type == SDL_MOUSEBUTTONDOWN;
+                if (button_down[b]) button_pressed[b] = true;
+            }
             ImGui_ImplSDL2_ProcessEvent(&event);
             settle = kSettleFrames;
             // ImGui names no key for F; the shell tells the app of Ctrl+F.

@@ -26,7 +26,13 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "no launcher window" >&2; exit 1; }
-sleep 3  # the first frames and the window manager's placement
+# settings.json is written at the end of the first frame; a busy machine may take
+# a while to get there.
+for _ in $(seq 1 600); do
+  [ -f "$APPDATA/SuiteOV/settings.json" ] && break
+  sleep 0.1
+done
+sleep 2  # a few more frames and the window manager's placement
 
 # A click held for 150 ms at a point of the window, the pointer resting first.
 press() {
