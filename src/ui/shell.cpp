@@ -413,8 +413,9 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         if (move_by_hand) {
             // The point of the window that was pressed stays under the pointer.
             if (out.start_drag && !frame.maximized && !grab && pressed_at) grab = pressed_at;
-            if (!ImGui::IsMouseDown(0)) grab.reset();
             if (grab) {
+                // Also in the frame of the release, whose event brings the pointer's
+                // last place up to date where motion alone may leave it behind.
                 int gx = 0, gy = 0;
                 SDL_GetGlobalMouseState(&gx, &gy);
                 const SDL_Point to{int(std::lround(float(gx) - grab->x)), int(std::lround(float(gy) - grab->y))};
@@ -423,6 +424,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
                     requested = to;
                 }
             }
+            if (!ImGui::IsMouseDown(0)) grab.reset();
         }
 
         // Sleep until input or the repaint deadline.
