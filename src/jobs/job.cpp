@@ -45,6 +45,31 @@ Failure cannot_write(const std::filesystem::path& folder, std::string error) {
     return {cause::kCannotWrite, {{"folder", platform::path_to_utf8(folder)}}, std::move(error)};
 }
 
+// -q first: no configuration file may add options. Every request, redirects
+// included, keeps to the protocols the release allows (https alone without a sha256),
+// the address is taken literally (-g: no globbing), and the transfer is bounded in
+// time and size.
+std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::path& headers) {
+    const std::string protocols = job.sha256.empty() ? "=https" : "=http,https";
+    const auto& limits = job.limits;
+    return {"-q",
+            "-g",
+            "-L",
+            "--max-redirs", std::to_string(limits.max_redirects),
+            "--proto", protocols,
+            "--proto-redir", protocols,
+            "--connect-timeout", std::to_string(limits.connect_seconds),
+            "--speed-limit", std::to_string(limits.low_speed_bytes),
+            "--speed-time", std::to_string(limits.low_speed_seconds),
+            "--max-filesize", std::to_string(size_cap(job.declared, limits)),
+            "-s",
+            "-f",
+            "-D", headers.string(),
+            "-C", "-",
+            "-o", job.file->string(),
+            job.url};
+}
+
 // Starts curl on the job's file: it continues whatever the file already holds.
 void start_download(Job& job, platform::Instant now) {
     const auto& file = *job.file;
@@ -52,8 +77,7 @@ void start_download(Job& job, platform::Instant now) {
     job.done = job.resumed_from;
     const auto headers = headers_file(file);
     remove_file(headers);
-    auto child = platform::Child::start(
-        platform::tools().curl, {"-L", "-s", "-f", "-D", headers.string(), "-C", "-", "-o", file.string(), job.url});
+    auto child = platform::Child::start(platform::tools().curl, curl_arguments(job, headers));
     if (!child) return fail(job, cannot_start(platform::tools().curl, child.error()));
     job.child = std::move(child).value();
     enter(job, JobStage::Downloading, now);
@@ -231,7 +255,13 @@ void download_ended(Job& job, const platform::ExitStatus& status, platform::Inst
             return enter(job, JobStage::Verifying, now);
         }
     }
-    if (!status.success) return fail(job, download_failure(status, answer, job.file->parent_path()));
+    if (!status.success) {
+        const DownloadBounds bounds{job.limits.low_speed_seconds, size_cap(job.declared, job.limits)};
+        Failure failure = download_failure(status, answer, job.file->parent_path(), bounds);
+        // A file past its cap cannot be continued into anything installable.
+        if (failure.cause == cause::kTooLarge) remove_file(*job.file);
+        return fail(job, std::move(failure));
+    }
     job.total = job.done == 0 ? 1 : job.done;
     enter(job, JobStage::Verifying, now);
 }
@@ -245,11 +275,19 @@ Job Job::make(std::string app_id, JobKind kind, std::string version, std::uint64
     job.kind = kind;
     job.version = std::move(version);
     job.total = total;
+    job.declared = total;
     job.url = std::move(url);
     job.dir = std::move(dir);
     job.sha256 = std::move(sha256);
     job.since = now;
     return job;
+}
+
+std::uint64_t size_cap(std::uint64_t declared, const DownloadLimits& limits) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t times_four = declared > kMax / 4 ? kMax : declared * 4;
+    const std::uint64_t plus_slack = declared > kMax - limits.size_slack ? kMax : declared + limits.size_slack;
+    return std::max(times_four, plus_slack);
 }
 
 std::string lower_extension(const std::filesystem::path& file) {
@@ -330,6 +368,14 @@ void tick(Job& job, float seconds, platform::Instant now) {
                     job.done = *size;
                     job.total = std::max(job.total, job.done);
                 }
+            }
+            // curl checks its size cap only against a length the server announces.
+            if (const std::uint64_t cap = size_cap(job.declared, job.limits); job.done > cap) {
+                job.child->terminate();
+                job.child.reset();
+                remove_file(headers_file(*job.file));
+                remove_file(*job.file);
+                return fail(job, too_large(cap));
             }
             auto polled = job.child->poll();
             if (!polled) return fail(job, {cause::kLostTrack, {}, polled.error()});

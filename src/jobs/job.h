@@ -35,6 +35,22 @@ struct Verification {
     bool finished = false;
 };
 
+// Bounds on a download, so that no server can hold a job or fill the disk. Tests
+// lower them through the job so that a stalled download fails in seconds.
+struct DownloadLimits {
+    int connect_seconds = 30;
+    // Slower than this many bytes per second for this many seconds fails the download.
+    int low_speed_bytes = 1024;
+    int low_speed_seconds = 30;
+    int max_redirects = 10;
+    // The declared size is an estimate: a download may reach
+    // max(4 × declared, declared + size_slack) bytes.
+    std::uint64_t size_slack = 256ull * 1024 * 1024;
+};
+
+// The most bytes a download of `declared` bytes may have.
+std::uint64_t size_cap(std::uint64_t declared, const DownloadLimits& limits);
+
 struct Job {
     std::optional<platform::Child> child;
     std::string app_id;
@@ -58,6 +74,9 @@ struct Job {
     std::uint64_t resumed_from = 0;
     // The download was started once more from zero after the server refused to continue it.
     bool restarted = false;
+    // The size the catalog declares, before the download raises `total`.
+    std::uint64_t declared = 0;
+    DownloadLimits limits;
 
     static Job make(std::string app_id, JobKind kind, std::string version, std::uint64_t total, std::string url,
                     std::filesystem::path dir, std::string sha256, platform::Instant now);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "support/http_server.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
+#include "support/tls.h"
 
 namespace ov {
 namespace {
@@ -244,8 +246,12 @@ TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     ASSERT_TRUE(job.outcome.running()) << job.outcome.text();
     ASSERT_TRUE(finish(job));
     const fs::path file = downloads / "tern-tern-1.2.0.zip";
-    EXPECT_EQ(tools.args_of("curl"), (std::vector<std::string>{"-L", "-s", "-f", "-D", headers_file(file).string(),
-                                                               "-C", "-", "-o", file.string(), url}));
+    // 5 MiB declared: the cap is 5 MiB + 256 MiB. No sha256: https alone, redirects included.
+    EXPECT_EQ(tools.args_of("curl"),
+              (std::vector<std::string>{"-q", "-g", "-L", "--max-redirs", "10", "--proto", "=https", "--proto-redir",
+                                        "=https", "--connect-timeout", "30", "--speed-limit", "1024", "--speed-time",
+                                        "30", "--max-filesize", std::to_string(261 * kMiB), "-s", "-f", "-D",
+                                        headers_file(file).string(), "-C", "-", "-o", file.string(), url}));
     EXPECT_TRUE(fs::is_directory(downloads));
     EXPECT_EQ(job.total, 1u);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
@@ -380,6 +386,179 @@ TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
     }
     EXPECT_FALSE(tools.args_of("curl"));
     EXPECT_FALSE(fs::exists(downloads));
+}
+
+TEST(DownloadCap, FourTimesTheDeclaredSizeOrQuarterGigabyteMore) {
+    const DownloadLimits limits;
+    const struct {
+        std::uint64_t declared;
+        std::uint64_t cap;
+    } cases[] = {
+        {0, 256 * kMiB},
+        {kMiB, 257 * kMiB},
+        {85 * kMiB, 341 * kMiB},
+        {86 * kMiB, 344 * kMiB},
+        {std::uint64_t{1} << 62, std::numeric_limits<std::uint64_t>::max()},
+        {std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(size_cap(c.declared, limits), c.cap) << c.declared;
+}
+
+TEST_F(JobRun, ReleasesWithAChecksumAllowHttpAndHttpsOnly) {
+    StandIns tools(tmp.path());
+    tools.add("curl");
+    Job job = make("http://downloads.example/tern.bin", kMiB, std::string(64, 'a'));
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    const auto args = tools.args_of("curl");
+    ASSERT_TRUE(args);
+    for (const std::string option : {"--proto", "--proto-redir"}) {
+        const auto it = std::find(args->begin(), args->end(), option);
+        ASSERT_NE(it, args->end()) << option;
+        EXPECT_EQ(*std::next(it), "=http,https") << option;
+    }
+    EXPECT_EQ(args->front(), "-q");
+}
+
+TEST_F(JobRun, GlobbingAddressIsFetchedOnceAsWritten) {
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(2000);
+    server.put("/dl/good{,,}.bin", body);
+    server.put("/dl/good.bin", "other");
+    Job job = make(server.url("/dl/good{,,}.bin"), kMiB, sha256_hex(body));
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job)) << job.outcome.text();
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, "/dl/good{,,}.bin");
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
+}
+
+TEST_F(JobRun, EndlessOversizedAndDrippingResponsesFailInSeconds) {
+    ASSERT_TRUE(server.ok());
+    server.endless("/dl/endless.bin");
+    server.drip("/dl/drip.bin");
+    server.put("/dl/big.bin", pattern(300 * 1024));
+    const struct {
+        std::string path;
+        std::string english;
+        std::string spanish;
+        bool kept;  // the part stays for the next try
+    } cases[] = {
+        // No length announced: the job's own watch stops curl at the cap.
+        {"/dl/endless.bin",
+         "the download grew past 256 KB, far beyond the size the catalog gives; it was deleted. Check the release in "
+         "the catalog",
+         "la descarga superó 256 KB, mucho más que el tamaño que indica el catálogo; se eliminó. Revisa la versión en "
+         "el catálogo",
+         false},
+        // A length past the cap: curl refuses it at once.
+        {"/dl/big.bin",
+         "the download grew past 256 KB, far beyond the size the catalog gives; it was deleted. Check the release in "
+         "the catalog (exit code: 63)",
+         "la descarga superó 256 KB, mucho más que el tamaño que indica el catálogo; se eliminó. Revisa la versión en "
+         "el catálogo (exit code: 63)",
+         false},
+        {"/dl/drip.bin", "the download nearly stopped for 2 seconds; try again later to continue it (exit code: 28)",
+         "la descarga casi se detuvo durante 2 segundos; vuelve a intentarlo más tarde para continuarla "
+         "(exit code: 28)",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Job job = make(server.url(c.path), 64 * 1024, std::string(64, 'a'));
+        job.limits.low_speed_seconds = 2;
+        job.limits.size_slack = 0;  // the cap: 4 × 64 KiB
+        start(job, downloads, now);
+        ASSERT_TRUE(finish(job));
+        EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+        EXPECT_EQ(job.outcome.text(false), c.english);
+        EXPECT_EQ(job.outcome.text(true), c.spanish);
+        EXPECT_FALSE(job.child);
+        const fs::path file = downloads / ("tern-" + fs::path(c.path).filename().string());
+        EXPECT_EQ(fs::exists(file), c.kept);
+        EXPECT_LE(size_of(file), 256u * 1024);
+    }
+}
+
+// An https server with a certificate of the test's own, trusted by curl in this test only.
+class HttpsJobRun : public JobRun {
+protected:
+    std::optional<test::TlsFiles> tls = test::make_self_signed(tmp.path());
+    std::unique_ptr<HttpServer> secure = tls ? std::make_unique<HttpServer>(*tls) : nullptr;
+    ScopedEnv trust{"CURL_CA_BUNDLE", tls ? tls->cert.c_str() : nullptr};
+};
+
+TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
+    ASSERT_TRUE(tls) << "openssl could not make a certificate";
+    ASSERT_TRUE(secure && secure->ok());
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(4000);
+    server.put("/dl/plain.bin", body);
+    secure->put("/dl/secure.bin", body);
+    secure->redirect("/to-http.bin", server.url("/dl/plain.bin"));
+    secure->redirect("/to-ftp.bin", "ftp://127.0.0.1:9/plain.bin");
+    secure->redirect("/to-https.bin", secure->url("/dl/secure.bin"));
+    server.redirect("/http-to-ftp.bin", "ftp://127.0.0.1:9/plain.bin");
+    server.redirect("/http-to-http.bin", server.url("/dl/plain.bin"));
+    const std::string refused =
+        "the download address redirects to an address the release does not allow (https only without a sha256); "
+        "check the download address in the catalog (exit code: 1)";
+    const struct {
+        std::string url;
+        std::string sha256;
+        std::string failure;  // empty: downloaded
+    } cases[] = {
+        {secure->url("/to-http.bin"), "", refused},
+        {secure->url("/to-ftp.bin"), "", refused},
+        {secure->url("/to-https.bin"), "", ""},
+        {server.url("/http-to-ftp.bin"), sha256_hex(body), refused},
+        {server.url("/http-to-http.bin"), sha256_hex(body), ""},
+        {secure->url("/to-http.bin"), sha256_hex(body), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " sha256: " + c.sha256);
+        const std::size_t plain_before = server.requests().size();
+        Job job = make(c.url, kMiB, c.sha256);
+        start(job, downloads, now);
+        ASSERT_TRUE(run_until(job, [](const Job& j) { return j.stage != JobStage::Downloading || !j.outcome.running(); }));
+        if (c.failure.empty()) {
+            EXPECT_EQ(job.stage, JobStage::Verifying) << job.outcome.text();
+            EXPECT_EQ(read(*job.file), body);
+        } else {
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+            EXPECT_EQ(job.outcome.text(), c.failure);
+            EXPECT_NE(job.outcome.text(true).find("solo https sin sha256"), std::string::npos);
+            // The refused address was never asked for.
+            if (c.url.starts_with("https")) {
+                EXPECT_EQ(server.requests().size(), plain_before);
+            }
+            EXPECT_EQ(size_of(*job.file), 0u);
+        }
+        fs::remove_all(downloads);
+    }
+}
+
+TEST_F(HttpsJobRun, UnderstatedSizeNeverPassesForComplete) {
+    // The catalog says 1 KB; the file is 100 KB and 10 KB of it is kept from before.
+    ASSERT_TRUE(tls) << "openssl could not make a certificate";
+    ASSERT_TRUE(secure && secure->ok());
+    const std::string body = pattern(100 * 1024);
+    secure->put("/dl/tern.bin", body);
+    for (const std::string& digest : {std::string(), sha256_hex(body)}) {
+        SCOPED_TRACE(digest.empty() ? "without sha256" : "with sha256");
+        const fs::path file = downloads / "tern-tern.bin";
+        write(file, body.substr(0, 10 * 1024));
+        const std::size_t before = secure->requests().size();
+        Job job = make(secure->url("/dl/tern.bin"), 1024, digest);
+        start(job, downloads, now);
+        ASSERT_TRUE(run_to_stage(job, JobStage::Installing)) << job.outcome.text();
+        const auto seen = secure->requests();
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().range, "bytes=10240-");
+        EXPECT_EQ(read(file), body);
+        fs::remove_all(downloads);
+    }
 }
 
 TEST_F(JobRun, MissingCurlFailsWithTheSystemsText) {
