@@ -81,6 +81,8 @@ bool remove_what_can_be_removed(const fs::path& path);
 Status move_path(const fs::path& from, const fs::path& to);
 bool path_exists(const fs::path& path);
 std::optional<std::uint64_t> file_size_of(const fs::path& path);
+// Bytes free to this user on the drive that holds `path`, or its nearest existing ancestor.
+Result<std::uint64_t> free_space(const fs::path& path);
 
 struct DirEntry {
     fs::path path;
@@ -100,13 +102,19 @@ struct ExitStatus {
     std::optional<std::uint32_t> code = {};  // absent when a signal ended the process
 };
 
+struct ChildOptions {
+    // Standard output goes to this file, created or truncated; absent: inherited.
+    std::optional<fs::path> output;
+};
+
 // A child process. Owning it means owning its handle: destroying a Child
 // releases the handle but never stops the process.
 class Child {
 public:
     // Starts `program` (searched on PATH when it has no folder part) with
     // `args`, without a shell; streams and working folder are inherited.
-    static Result<Child> start(const std::string& program, const std::vector<std::string>& args);
+    static Result<Child> start(const std::string& program, const std::vector<std::string>& args,
+                               const ChildOptions& options = {});
 
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;

@@ -158,6 +158,32 @@ TEST(PlatformProcess, ArgumentsArriveUnchanged) {
     EXPECT_EQ(*read_file(out), "a b||\"q\"|$HOME|");
 }
 
+TEST(PlatformProcess, OutputGoesToTheChosenFile) {
+    TempDir dir;
+    const auto out = dir / "out.txt";
+    ASSERT_TRUE(write_file(out, "old text that is longer").ok());
+    auto child = Child::start("sh", {"-c", "echo listed"}, {.output = out});
+    ASSERT_TRUE(child) << child.error();
+    auto status = child->wait();
+    ASSERT_TRUE(status && status->success);
+    auto text = read_file(out);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "listed\n");
+    // A file that cannot be made fails the start.
+    EXPECT_FALSE(Child::start("sh", {"-c", "true"}, {.output = dir / "missing" / "out.txt"}));
+}
+
+TEST(PlatformFiles, FreeSpaceOfTheNearestExistingFolder) {
+    TempDir dir;
+    const auto here = free_space(dir.path());
+    ASSERT_TRUE(here) << here.error();
+    EXPECT_GT(*here, 0u);
+    const auto below = free_space(dir / "not" / "yet");
+    ASSERT_TRUE(below) << below.error();
+    EXPECT_GT(*below, 0u);
+    EXPECT_FALSE(free_space(""));
+}
+
 TEST(PlatformProcess, MissingProgramIsAnError) {
     auto child = Child::start("suiteov-no-such-program", {});
     ASSERT_FALSE(child);

@@ -62,6 +62,28 @@ TEST(Win32Process, ArgumentsArriveUnchanged) {
     EXPECT_EQ(split_records(*bytes), args);
 }
 
+TEST(Win32Process, OutputGoesToTheChosenFile) {
+    TempDir dir;
+    const fs::path out = dir / "out.txt";
+    auto child = Child::start("cmd", {"/c", "echo listed"}, {.output = out});
+    ASSERT_TRUE(child) << child.error();
+    auto status = child->wait();
+    ASSERT_TRUE(status && status->success);
+    auto text = read_file(out);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "listed\r\n");
+}
+
+TEST(Win32Files, FreeSpaceOfTheNearestExistingFolder) {
+    TempDir dir;
+    const auto here = free_space(dir.path());
+    ASSERT_TRUE(here) << here.error();
+    EXPECT_GT(*here, 0u);
+    const auto below = free_space(dir / "not" / "yet");
+    ASSERT_TRUE(below) << below.error();
+    EXPECT_GT(*below, 0u);
+}
+
 TEST(Win32Process, PollReportsExitCodes) {
     const struct {
         const char* code;

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,12 +165,46 @@ Status make_executable(const fs::path& path) {
     return {};
 }
 
+Result<std::uint64_t> free_space(const fs::path& path) {
+    fs::path at = path;
+    while (!path_exists(at) && at.has_relative_path()) at = at.parent_path();
+    struct statvfs info{};
+    if (::statvfs(at.c_str(), &info) != 0) return errno_error(errno);
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
 // ---- Child -------------------------------------------------------------------
 
-Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args) {
+// Actions for posix_spawn, freed with the object.
+class SpawnActions {
+public:
+    SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+    ~SpawnActions() {
+        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    bool ok() const { return ok_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    bool ok_ = false;
+};
+
+Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args,
+                           const ChildOptions& options) {
     Argv argv(program, args);
+    SpawnActions actions;
+    if (!actions.ok()) return errno_error(ENOMEM);
+    if (options.output) {
+        const int err = ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, options.output->c_str(),
+                                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err != 0) return errno_error(err);
+    }
     pid_t pid = 0;
-    const int err = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.pointers.data(), environ);
+    const int err = ::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.pointers.data(), environ);
     if (err != 0) return errno_error(err);
     Child child;
     child.pid_ = pid;

@@ -34,6 +34,14 @@ Status rename_over(const fs::path& from, const fs::path& to) {
     return {};
 }
 
+Result<std::uint64_t> free_space(const fs::path& path) {
+    fs::path at = path;
+    while (!path_exists(at) && at.has_relative_path()) at = at.parent_path();
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(at.c_str(), &available, nullptr, nullptr)) return Error{win32::last_error_text()};
+    return static_cast<std::uint64_t>(available.QuadPart);
+}
+
 // Windows decides by the file's extension what can run.
 Status make_executable(const fs::path&) { return {}; }
 
