@@ -1,11 +1,14 @@
 #include "jobs/job.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "i18n/ascii.h"
 #include "jobs/safe_names.h"
+#include "store/values.h"
 
 namespace ov {
 namespace {
@@ -100,6 +103,18 @@ Status probe_write(const std::filesystem::path& folder) {
     return written;
 }
 
+// Before anything is unpacked the archive tool lists the archive, so that one that
+// would unpack to more than the limit or the drive's free space is refused.
+void start_listing(Job& job) {
+    const auto listing = listing_file(*job.file);
+    remove_file(listing);
+    auto child = platform::Child::start(platform::tools().tar, {"-tv", "--numeric-owner", "-f", job.file->string()},
+                                        {.output = listing});
+    if (!child) return fail(job, cannot_start(platform::tools().tar, child.error()));
+    job.child = std::move(child).value();
+    job.listing = true;
+}
+
 // The archive tool unpacks into a staging folder beside the app's folder, so that a
 // failure never touches the version in place.
 void start_unpack(Job& job) {
@@ -181,7 +196,7 @@ void unpack_failed(Job& job, const platform::ExitStatus& status) {
 void start_installer(Job& job) {
     const auto& file = *job.file;
     const std::string ext = lower_extension(file);
-    if (ext == "zip") return start_unpack(job);
+    if (ext == "zip") return start_listing(job);
     if (ext != "msi" && ext != "exe") return;  // nothing to run for other files
     (void)platform::create_dirs(job.dir);
     const auto& tools = platform::tools();
@@ -196,6 +211,29 @@ void start_installer(Job& job) {
         if (!child) return fail(job, {cause::kInstallerNotStarted, {}, child.error()});
     }
     job.child = std::move(child).value();
+}
+
+// The listing has ended: unpack when the archive fits, else say why not.
+void listing_ended(Job& job, const platform::ExitStatus& status) {
+    job.listing = false;
+    const auto listing = listing_file(*job.file);
+    const auto text = platform::read_file(listing);
+    remove_file(listing);
+    const auto size = status.success && text ? unpacked_size(*text) : std::nullopt;
+    if (!size) {
+        remove_file(*job.file);
+        return fail(job, {cause::kNotListed, {}, status.success ? std::string() : status.text});
+    }
+    if (*size > job.limits.unpacked_max) {
+        remove_file(*job.file);
+        return fail(job, {cause::kArchiveTooLarge,
+                          {{"size", format_bytes(*size)}, {"limit", format_bytes(job.limits.unpacked_max)}},
+                          {}});
+    }
+    // The staging folder sits beside the app's folder, on the same drive.
+    if (const auto free = platform::free_space(job.dir.parent_path()); free && *size > *free)
+        return fail(job, {cause::kNoSpace, {{"size", format_bytes(*size)}, {"free", format_bytes(*free)}}, {}});
+    start_unpack(job);
 }
 
 // Hashes the next slice of the download; true once the digest is known.
@@ -283,7 +321,7 @@ Job Job::make(std::string app_id, JobKind kind, std::string version, std::uint64
     return job;
 }
 
-std::uint64_t size_cap(std::uint64_t declared, const DownloadLimits& limits) {
+std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t times_four = declared > kMax / 4 ? kMax : declared * 4;
     const std::uint64_t plus_slack = declared > kMax - limits.size_slack ? kMax : declared + limits.size_slack;
@@ -303,6 +341,39 @@ std::string download_file_name(std::string_view app_id, std::string_view url) {
     file += '-';
     file += name;
     return safe_component(file);
+}
+
+std::optional<std::uint64_t> unpacked_size(std::string_view listing) {
+    // "-rw-r--r--  0 1000   1000      16 Dec 14 02:00 name": the fifth field is the size;
+    // only regular files take space.
+    std::uint64_t total = 0;
+    while (!listing.empty()) {
+        const std::size_t end = std::min(listing.find('\n'), listing.size());
+        std::string_view line = listing.substr(0, end);
+        listing.remove_prefix(std::min(end + 1, listing.size()));
+        std::vector<std::string_view> fields;
+        while (fields.size() < 5) {
+            const std::size_t from = line.find_first_not_of(" \t\r");
+            if (from == std::string_view::npos) break;
+            line.remove_prefix(from);
+            const std::size_t to = std::min(line.find_first_of(" \t\r"), line.size());
+            fields.push_back(line.substr(0, to));
+            line.remove_prefix(to);
+        }
+        if (fields.empty()) continue;
+        if (fields.size() < 5) return std::nullopt;
+        if (!fields[0].starts_with('-')) continue;
+        std::uint64_t size = 0;
+        const auto [at, ec] = std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), size);
+        if (ec != std::errc() || at != fields[4].data() + fields[4].size()) return std::nullopt;
+        total = size > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
+                                                                         : total + size;
+    }
+    return total;
+}
+
+std::filesystem::path listing_file(const std::filesystem::path& download) {
+    return download.parent_path() / "archive-listing.txt";
 }
 
 std::filesystem::path headers_file(const std::filesystem::path& download) {
@@ -409,6 +480,7 @@ void tick(Job& job, float seconds, platform::Instant now) {
             if (!polled->has_value()) return;
             const platform::ExitStatus status = **polled;
             job.child.reset();
+            if (job.listing) return listing_ended(job, status);
             const std::string ext = lower_extension(*job.file);
             if (ext == "zip") return status.success ? commit_unpack(job) : unpack_failed(job, status);
             if (!status.success)
@@ -426,6 +498,7 @@ void cancel(Job& job) {
     auto child = std::exchange(job.child, std::nullopt);
     if (!child) return;
     child->terminate();
+    if (job.listing && job.file) remove_file(listing_file(*job.file));
     if (job.stage == JobStage::Installing && job.file && lower_extension(*job.file) == "zip")
         (void)platform::remove_what_can_be_removed(staging_folder(job.dir));
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -236,7 +237,7 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
 
 TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     // A stand-in curl that writes nothing and succeeds: the job still goes on, with a
-    // total of 1, and the archive tool then fails on the missing file, leaving nothing behind.
+    // total of 1, and the archive tool then fails to list the missing file, leaving nothing behind.
     StandIns tools(tmp.path());
     tools.add("curl");
     const std::string url = "https://downloads.example/v1/tern-1.2.0.zip?sig=abc";
@@ -256,7 +257,7 @@ TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     EXPECT_EQ(job.total, 1u);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
     EXPECT_EQ(job.outcome.text(),
-              "the archive could not be unpacked; it was deleted and will be downloaded again on the next try "
+              "the archive's contents could not be read; it was deleted and will be downloaded again on the next try "
               "(exit code: 1)");
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_FALSE(fs::exists(staging_folder(dir)));
@@ -389,7 +390,7 @@ TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
 }
 
 TEST(DownloadCap, FourTimesTheDeclaredSizeOrQuarterGigabyteMore) {
-    const DownloadLimits limits;
+    const JobLimits limits;
     const struct {
         std::uint64_t declared;
         std::uint64_t cap;
@@ -559,6 +560,98 @@ TEST_F(HttpsJobRun, UnderstatedSizeNeverPassesForComplete) {
         EXPECT_EQ(read(file), body);
         fs::remove_all(downloads);
     }
+}
+
+TEST(ArchiveListing, RegularFilesAddUp) {
+    const struct {
+        std::string listing;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {"", 0},
+        {"drwxr-xr-x  0 0      0           0 Dec 14 02:39 ./\n"
+         "lrwxrwxrwx  0 0      0           0 Dec 14 02:39 ./link -> big\n"
+         "-rw-r--r--  0 0      0   100000000 Dec 14 02:39 ./big\n"
+         "-rw-r--r--  0 1000   1000        3 Dec 14 02:39 ./bin/a b.txt\n",
+         100000003},
+        // Windows line ends, and a last line without one.
+        {"-rw-r--r--  0 0 0 5 Dec 14 02:39 a\r\n-rw-r--r--  0 0 0 7 Dec 14 02:39 b", 12},
+        // Sizes past 64 bits in total saturate instead of wrapping around.
+        {"-rw-r--r--  0 0 0 18446744073709551615 Dec 14 02:39 a\n-rw-r--r--  0 0 0 2 Dec 14 02:39 b\n",
+         std::numeric_limits<std::uint64_t>::max()},
+        // Text that is not a listing.
+        {"-rw-r--r--  0 0 0 many Dec 14 02:39 a\n", std::nullopt},
+        {"bsdtar: Error opening archive\n", std::nullopt},
+        {"-rw-r--r--  0 0 0 -5 Dec 14 02:39 a\n", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unpacked_size(c.listing), c.size) << c.listing;
+}
+
+TEST_F(JobRun, ArchivesTooLargeToUnpackAreRefusedBeforeUnpacking) {
+    // A 64 MiB file of zeros zips to a few kilobytes; the limit is lowered to 16 MiB.
+    const fs::path src = tmp / "bomb-src";
+    fs::create_directories(src);
+    {
+        std::ofstream out(src / "zeros.bin", std::ios::binary);
+        const std::string zeros(kMiB, '\0');
+        for (int i = 0; i < 64; ++i) out << zeros;
+    }
+    write(src / "readme.txt", "hi\n");
+    ASSERT_TRUE(run("bsdtar", {"-a", "-cf", (tmp / "bomb.zip").string(), "-C", src.string(), "."}));
+    // A sparse file of 10 TiB in a pax archive named .zip: more than any drive here has free.
+    const fs::path huge_src = tmp / "huge-src";
+    fs::create_directories(huge_src);
+    std::error_code sparse_ec;
+    {
+        std::ofstream(huge_src / "huge.bin");
+        fs::resize_file(huge_src / "huge.bin", std::uint64_t{10} << 40, sparse_ec);
+    }
+    const bool huge = !sparse_ec && run("bsdtar", {"--format=pax", "-cf", (tmp / "huge.zip").string(), "-C",
+                                                   huge_src.string(), "huge.bin"});
+    const struct {
+        std::string archive;
+        std::uint64_t limit;
+        std::string english;
+        bool deleted;  // a bad archive goes; one that does not fit the drive stays
+    } cases[] = {
+        {"bomb.zip", 16 * kMiB, "the archive would unpack to 64 MB, more than 16 MB; check the release in the catalog",
+         true},
+        {"huge.zip", std::numeric_limits<std::uint64_t>::max(),
+         "the archive would unpack to 10240.0 GB, but the install folder's drive has ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        if (c.archive == "huge.zip" && !huge) {
+            ADD_FAILURE() << "no sparse file here: the drive-space case did not run";
+            continue;
+        }
+        const std::string body = read(tmp / c.archive);
+        write(downloads / "tern-tern.zip", body);
+        Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
+        job.limits.unpacked_max = c.limit;
+        start(job, downloads, now);
+        ASSERT_TRUE(finish(job));
+        EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+        EXPECT_TRUE(job.outcome.text().starts_with(c.english)) << job.outcome.text();
+        EXPECT_NE(job.outcome.text(true), job.outcome.text());
+        EXPECT_FALSE(fs::exists(dir));
+        EXPECT_FALSE(fs::exists(staging_folder(dir)));
+        EXPECT_FALSE(fs::exists(listing_file(downloads / "tern-tern.zip")));
+        EXPECT_EQ(fs::exists(downloads / "tern-tern.zip"), !c.deleted);
+        fs::remove_all(downloads);
+    }
+}
+
+TEST_F(JobRun, ArchiveThatCannotBeListedIsDeleted) {
+    const std::string body = "this is not an archive";
+    write(downloads / "tern-tern.zip", body);
+    Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+    EXPECT_TRUE(job.outcome.text().starts_with("the archive's contents could not be read; it was deleted"))
+        << job.outcome.text();
+    EXPECT_FALSE(fs::exists(downloads / "tern-tern.zip"));
+    EXPECT_FALSE(fs::exists(staging_folder(dir)));
 }
 
 TEST_F(JobRun, MissingCurlFailsWithTheSystemsText) {
@@ -1272,7 +1365,7 @@ TEST_F(JobQueue, AFailedUpdateLeavesTheOldVersionWhole) {
     const std::string v2 = zip_of(tmp.path(), "v2",
                                   {{"readme.txt", "v2\n"}, {"bin/tern", "v2 program\n"}, {"data/z.bin", data}});
     // Cut half-way, with the checksum of what is served: it downloads and verifies, and
-    // the unpacking fails part of the way in.
+    // the archive's listing fails part of the way in, before anything is unpacked.
     const std::string broken = v2.substr(0, v2.size() / 2);
     server.put("/dl/tern-1.zip", v1);
     server.put("/dl/tern-2.zip", broken);
@@ -1290,8 +1383,8 @@ TEST_F(JobQueue, AFailedUpdateLeavesTheOldVersionWhole) {
     act(action::Update{"tern"});
     ASSERT_TRUE(run_idle());
     EXPECT_EQ(last_toast(),
-              "Install failed: the archive could not be unpacked; it was deleted and will be downloaded again on the "
-              "next try (exit code: 1)");
+              "Install failed: the archive's contents could not be read; it was deleted and will be downloaded again "
+              "on the next try (exit code: 1)");
     EXPECT_EQ(app.installed.apps.at("tern"), v1_record);
     EXPECT_EQ(read(folder / "readme.txt"), "v1\n");
     EXPECT_EQ(read(folder / "bin" / "tern"), "v1 program\n");
