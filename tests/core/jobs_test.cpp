@@ -641,6 +641,35 @@ TEST_F(JobRun, ArchivesTooLargeToUnpackAreRefusedBeforeUnpacking) {
     }
 }
 
+TEST_F(JobRun, ArchiveThatUnderstatesItsFilesIsNotUnpackedPastWhatItStates) {
+    // 8 MiB of zeros whose headers claim 100 bytes: the listing passes, and the archive
+    // tool holds the file to the stated size and fails.
+    const fs::path src = tmp / "lie-src";
+    fs::create_directories(src);
+    write(src / "zeros.bin", std::string(8 * kMiB, '\0'));
+    ASSERT_TRUE(run("bsdtar", {"-a", "-cf", (tmp / "lie.zip").string(), "-C", src.string(), "zeros.bin"}));
+    std::string body = read(tmp / "lie.zip");
+    const auto set_u32 = [&](std::size_t at, std::uint32_t value) {
+        ASSERT_LE(at + 4, body.size());
+        for (int i = 0; i < 4; ++i) body[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    const std::size_t local = body.find(std::string("PK\x03\x04", 4));
+    const std::size_t central = body.find(std::string("PK\x01\x02", 4));
+    ASSERT_EQ(local, 0u);
+    ASSERT_NE(central, std::string::npos);
+    set_u32(local + 22, 100);
+    set_u32(central + 24, 100);
+    write(downloads / "tern-tern.zip", body);
+    Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+    EXPECT_TRUE(job.outcome.text().starts_with("the archive could not be unpacked; it was deleted"))
+        << job.outcome.text();
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_FALSE(fs::exists(staging_folder(dir)));
+}
+
 TEST_F(JobRun, ArchiveThatCannotBeListedIsDeleted) {
     const std::string body = "this is not an archive";
     write(downloads / "tern-tern.zip", body);
