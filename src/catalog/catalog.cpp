@@ -158,15 +158,25 @@ bool read_feature(Fields& f, Feature& out) { return f.required_text("title", out
 
 bool read_shot(Fields& f, Shot& out) { return f.required_text("caption", out.caption); }
 
+bool is_hex_digest(std::string_view text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
+
 bool read_release(Fields& f, Release& out) {
     const bool ok = f.required_text("version", out.version) && f.text("date", out.date) &&
                     f.number("size_mb", out.size_mb) && f.texts("notes", out.notes) &&
                     f.flag("prerelease", out.prerelease) && f.text("download_url", out.download_url) &&
                     f.text("sha256", out.sha256);
+    if (!ok) return false;
+    // A digest that cannot match would fail every download as corrupt: the catalog is wrong.
+    if (!out.sha256.empty() && !is_hex_digest(out.sha256))
+        return f.fail(*f.table.get("sha256"), "key \"sha256\" must be 64 hexadecimal digits");
     // Digests are compared in lower case.
     std::transform(out.sha256.begin(), out.sha256.end(), out.sha256.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return ok;
+    return true;
 }
 
 bool read_app(Fields& f, AppEntry& out) {
@@ -253,6 +263,66 @@ std::optional<std::size_t> too_deep_at(std::string_view text) {
     return std::nullopt;
 }
 
+bool starts_key(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '"' || c == '\'';
+}
+
+// A table header whose key begins with anything but a key or its closing bracket
+// ("[.]", "[!]", "[" and a line break) reaches a state the TOML reader asserts never
+// happens; such a header is refused before the reader sees it. Headers are found as
+// too_deep_at finds them. The result is the header's line and column.
+std::optional<std::pair<std::size_t, std::size_t>> bad_header_at(std::string_view text) {
+    std::size_t line = 1;
+    std::size_t line_begin = 0;
+    std::size_t open = 0;  // inline arrays and tables open
+    bool line_start = true;
+    bool header_line = false;
+    // The reader skips a byte-order mark.
+    const std::size_t first = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t end = skip_string(text, i);
+            for (std::size_t k = i; k < end; ++k) {
+                if (text[k] == '\n') {
+                    ++line;
+                    line_begin = k + 1;
+                }
+            }
+            i = end - 1;
+        } else if (c == '#') {
+            i = std::min(text.find('\n', i), text.size()) - 1;
+        } else if (c == '\n') {
+            if (open == 0) header_line = false;
+            ++line;
+            line_begin = i + 1;
+        } else if (header_line) {
+            // The rest of a header: the reader reports what is wrong there.
+        } else if (c == '[' && open == 0 && line_start) {
+            header_line = true;
+            std::size_t k = i + 1;
+            if (k < text.size() && text[k] == '[') ++k;
+            while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+            // A second bracket after a space is an error the reader reports itself.
+            if (k < text.size() && text[k] == '[') ++k;
+            if (k < text.size() && text[k] != ']' && !starts_key(text[k])) {
+                const auto column = static_cast<std::size_t>(std::count_if(
+                    text.begin() + static_cast<std::ptrdiff_t>(line_begin), text.begin() + static_cast<std::ptrdiff_t>(k),
+                    [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+                return std::pair{line, column + 1};
+            }
+        } else if (c == '[' || c == '{') {
+            ++open;
+        } else if ((c == ']' || c == '}') && open > 0) {
+            --open;
+        }
+        if (c == '\n') line_start = true;
+        else if (c != ' ' && c != '\t' && c != '\r') line_start = false;
+    }
+    return std::nullopt;
+}
+
 // Length in bytes of the UTF-8 sequence starting at `i`; a malformed one counts as one byte.
 std::size_t code_point_length(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -306,6 +376,10 @@ Result<Catalog> parse_catalog(std::string_view text) {
     if (const auto line = too_deep_at(text)) {
         return Error{"tables and arrays are nested more than " + std::to_string(kMaxDepth) + " levels deep (line " +
                      std::to_string(*line) + ")"};
+    }
+    if (const auto at = bad_header_at(text)) {
+        return Error{"a table header must hold a key: a bare key or a quoted one (line " + std::to_string(at->first) +
+                     ", column " + std::to_string(at->second) + ")"};
     }
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
