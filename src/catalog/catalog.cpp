@@ -301,12 +301,19 @@ std::optional<std::pair<std::size_t, std::size_t>> bad_header_at(std::string_vie
             // The rest of a header: the reader reports what is wrong there.
         } else if (c == '[' && open == 0 && line_start) {
             header_line = true;
-            std::size_t k = i + 1;
-            if (k < text.size() && text[k] == '[') ++k;
-            while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
-            // A second bracket after a space is an error the reader reports itself.
-            if (k < text.size() && text[k] == '[') ++k;
-            if (k < text.size() && text[k] != ']' && !starts_key(text[k])) {
+            // As the reader goes: "[", blanks, and when a second "[" follows at once
+            // (after blanks the reader refuses it itself), it and more blanks.
+            const auto skip_blanks = [&](std::size_t k) {
+                while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+                return k;
+            };
+            std::size_t k = skip_blanks(i + 1);
+            bool checked = true;
+            if (k < text.size() && text[k] == '[') {
+                if (k == i + 1) k = skip_blanks(k + 1);
+                else checked = false;
+            }
+            if (checked && k < text.size() && text[k] != ']' && !starts_key(text[k])) {
                 const auto column = static_cast<std::size_t>(std::count_if(
                     text.begin() + static_cast<std::ptrdiff_t>(line_begin), text.begin() + static_cast<std::ptrdiff_t>(k),
                     [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));

@@ -139,6 +139,9 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Start Suite OV when I log in", "Iniciar Suite OV al iniciar sesión"},
     {"Status", "Estado"},
     {"Suite", "Suite"},
+    {"Suite OV is already running for this user; switch to its window, or close it and start Suite OV again.",
+     "Suite OV ya se está ejecutando para este usuario; cambia a su ventana, o ciérrala y vuelve a iniciar "
+     "Suite OV."},
     {"Suite order", "Orden de la suite"},
     {"System default", "Predeterminada del sistema"},
     {"The app will be removed. Your documents and settings stay.",

@@ -102,9 +102,51 @@ struct ExitStatus {
     std::optional<std::uint32_t> code = {};  // absent when a signal ended the process
 };
 
+// An exclusive lock on a file, held while the object lives, and, once handed to a
+// child process, for as long as that child lives too, whatever becomes of the launcher.
+class FileLock {
+public:
+    // Creates the file when missing. Absent when another process holds the lock.
+    static Result<std::optional<FileLock>> try_lock(const fs::path& path);
+
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+    // The descriptor (POSIX) or handle (Windows) of the open file.
+    std::intptr_t native() const { return handle_; }
+
+private:
+    FileLock() = default;
+    std::intptr_t handle_ = -1;
+};
+
+// The one launcher of a user: a lock held for the life of the process (a lock file on
+// POSIX, a named mutex on Windows), named after the local data folder.
+class InstanceLock {
+public:
+    // Absent when another launcher holds it.
+    static Result<std::optional<InstanceLock>> try_acquire(const fs::path& lock_file);
+
+    InstanceLock(InstanceLock&& other) noexcept;
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+private:
+    InstanceLock() = default;
+    std::optional<FileLock> file_;
+    [[maybe_unused]] void* mutex_ = nullptr;  // Windows
+};
+
 struct ChildOptions {
     // Standard output goes to this file, created or truncated; absent: inherited.
     std::optional<fs::path> output;
+    // The child holds this lock too, until it ends.
+    const FileLock* hold = nullptr;
 };
 
 // A child process. Owning it means owning its handle: destroying a Child
@@ -140,6 +182,9 @@ private:
     [[maybe_unused]] void* handle_ = nullptr;  // process handle on Windows
     bool reaped_ = true;
 };
+
+// This process's id.
+long process_id();
 
 // Starts a program that lives on by itself: never waited for, never a zombie.
 Status start_detached(const std::string& program, const std::vector<std::string>& args);

@@ -236,6 +236,8 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         {"[ \t.a]", "line 1, column 4"},
         {"[[.]]", "line 1, column 3"},
         {"[[ !]]", "line 1, column 4"},
+        {"[[[apps]]", "line 1, column 3"},
+        {"[[ [a]]", "line 1, column 4"},
         {"[\xc3\xa9]", "line 1, column 2"},
         {"[\x01]", "line 1, column 2"},
         {"\xEF\xBB\xBF[.]", "line 1, column 3"},

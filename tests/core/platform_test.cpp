@@ -173,6 +173,53 @@ TEST(PlatformProcess, OutputGoesToTheChosenFile) {
     EXPECT_FALSE(Child::start("sh", {"-c", "true"}, {.output = dir / "missing" / "out.txt"}));
 }
 
+TEST(PlatformLocks, OneHolderAtATimeAndAChildKeepsItsHold) {
+    TempDir dir;
+    const auto file = dir / "download.lock";
+    auto first = FileLock::try_lock(file);
+    ASSERT_TRUE(first && *first);
+    auto second = FileLock::try_lock(file);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);  // held
+
+    // A child handed the lock keeps it after the launcher lets go, until it ends.
+    auto child = Child::start("sleep", {"600"}, {.output = std::nullopt, .hold = &**first});
+    ASSERT_TRUE(child) << child.error();
+    first->reset();
+    auto while_child = FileLock::try_lock(file);
+    ASSERT_TRUE(while_child);
+    EXPECT_FALSE(*while_child);
+    child->terminate();
+    auto after = FileLock::try_lock(file);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(*after);
+
+    // A child not handed the lock does not keep it.
+    auto other = Child::start("sleep", {"600"});
+    ASSERT_TRUE(other);
+    after->reset();
+    auto free_again = FileLock::try_lock(file);
+    ASSERT_TRUE(free_again);
+    EXPECT_TRUE(*free_again);
+    other->terminate();
+
+    EXPECT_FALSE(FileLock::try_lock(dir / "missing" / "x.lock"));
+}
+
+TEST(PlatformLocks, OneInstancePerLockFile) {
+    TempDir dir;
+    const auto file = dir / "data" / "launcher.lock";
+    auto first = InstanceLock::try_acquire(file);
+    ASSERT_TRUE(first && *first);
+    // Another process (flock(1)) finds it held.
+    EXPECT_FALSE(Child::start("flock", {"-n", file.string(), "true"})->wait()->success);
+    auto second = InstanceLock::try_acquire(file);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);
+    first->reset();
+    EXPECT_TRUE(Child::start("flock", {"-n", file.string(), "true"})->wait()->success);
+}
+
 TEST(PlatformFiles, FreeSpaceOfTheNearestExistingFolder) {
     TempDir dir;
     const auto here = free_space(dir.path());

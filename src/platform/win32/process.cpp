@@ -17,8 +17,10 @@ class InheritedStreams {
 public:
     // `output`, when given, is an inheritable handle that becomes the child's standard
     // output; the object closes it.
-    explicit InheritedStreams(HANDLE output = nullptr) {
+    explicit InheritedStreams(HANDLE output = nullptr, HANDLE hold = nullptr) {
         const HANDLE self = GetCurrentProcess();
+        // A lock the child keeps open: an inheritable copy, in the child's list only.
+        if (hold && DuplicateHandle(self, hold, self, &held_, 0, TRUE, DUPLICATE_SAME_ACCESS)) list_.push_back(held_);
         const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && output) {
@@ -70,6 +72,7 @@ public:
 
 private:
     HANDLE std_[3] = {};
+    HANDLE held_ = nullptr;
     std::vector<HANDLE> list_;
     std::vector<std::byte> storage_;
     LPPROC_THREAD_ATTRIBUTE_LIST attributes_ = nullptr;
@@ -99,7 +102,7 @@ Result<PROCESS_INFORMATION> create_process(const std::string& program, const std
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (output == INVALID_HANDLE_VALUE) return Error{win32::last_error_text()};
     }
-    InheritedStreams streams(output);
+    InheritedStreams streams(output, options.hold ? reinterpret_cast<HANDLE>(options.hold->native()) : nullptr);
     STARTUPINFOEXW info{};
     info.StartupInfo.cb = sizeof info.StartupInfo;
     const bool inherit = streams.apply(info);
@@ -202,6 +205,8 @@ void Child::terminate() {
 }
 
 long Child::pid() const { return pid_; }
+
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
 Status start_detached(const std::string& program, const std::vector<std::string>& args) {
     // Opened apps are the user's: a console program gets its console.
