@@ -268,20 +268,42 @@ bool starts_key(char c) {
            c == '"' || c == '\'';
 }
 
-// A table header whose key begins with anything but a key or its closing bracket
-// ("[.]", "[!]", "[" and a line break) reaches a state the TOML reader asserts never
-// happens; such a header is refused before the reader sees it. Headers are found as
-// too_deep_at finds them. The result is the header's line and column.
-std::optional<std::pair<std::size_t, std::size_t>> bad_header_at(std::string_view text) {
+// A place where the TOML reader would reach a state it asserts never happens (an
+// optimized build then assumes it; a checked build aborts), and what is wrong there.
+struct Trap {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string_view what;
+};
+
+// Finds those places before the reader sees the text: a table header whose key begins
+// with anything but a key ("[.]", "[!]", "[" and a line break), a "}" where an array
+// expects a value ("[}]", "[1, }]"), and the line breaks of Unicode (U+0085, U+2028,
+// U+2029) outside strings and comments. None of them is valid TOML. Headers, strings
+// and comments are found as too_deep_at finds them.
+std::optional<Trap> reader_trap_at(std::string_view text) {
     std::size_t line = 1;
     std::size_t line_begin = 0;
-    std::size_t open = 0;  // inline arrays and tables open
+    std::vector<char> open;  // inline arrays and tables open, innermost last
     bool line_start = true;
     bool header_line = false;
+    bool value_due = false;  // just after an array's "[" or ","
+    const auto trap = [&](std::size_t at, std::string_view what) {
+        const auto column = static_cast<std::size_t>(
+            std::count_if(text.begin() + static_cast<std::ptrdiff_t>(line_begin),
+                          text.begin() + static_cast<std::ptrdiff_t>(at),
+                          [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+        return Trap{line, column + 1, what};
+    };
     // The reader skips a byte-order mark.
     const std::size_t first = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     for (std::size_t i = first; i < text.size(); ++i) {
         const char c = text[i];
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#';
+        if (value_due && !blank && c == '}') return trap(i, "expected a value or the closing ']' of the array");
+        if (!blank) value_due = false;
+        if (text.substr(i, 2) == "\xC2\x85" || text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9")
+            return trap(i, "a Unicode line break is allowed only in strings and comments");
         if (c == '"' || c == '\'') {
             const std::size_t end = skip_string(text, i);
             for (std::size_t k = i; k < end; ++k) {
@@ -294,12 +316,12 @@ std::optional<std::pair<std::size_t, std::size_t>> bad_header_at(std::string_vie
         } else if (c == '#') {
             i = std::min(text.find('\n', i), text.size()) - 1;
         } else if (c == '\n') {
-            if (open == 0) header_line = false;
+            if (open.empty()) header_line = false;
             ++line;
             line_begin = i + 1;
         } else if (header_line) {
             // The rest of a header: the reader reports what is wrong there.
-        } else if (c == '[' && open == 0 && line_start) {
+        } else if (c == '[' && open.empty() && line_start) {
             header_line = true;
             // As the reader goes: "[", blanks, and when a second "[" follows at once
             // (after blanks the reader refuses it itself), it and more blanks.
@@ -313,16 +335,15 @@ std::optional<std::pair<std::size_t, std::size_t>> bad_header_at(std::string_vie
                 if (k == i + 1) k = skip_blanks(k + 1);
                 else checked = false;
             }
-            if (checked && k < text.size() && text[k] != ']' && !starts_key(text[k])) {
-                const auto column = static_cast<std::size_t>(std::count_if(
-                    text.begin() + static_cast<std::ptrdiff_t>(line_begin), text.begin() + static_cast<std::ptrdiff_t>(k),
-                    [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
-                return std::pair{line, column + 1};
-            }
+            if (checked && k < text.size() && text[k] != ']' && !starts_key(text[k]))
+                return trap(k, "a table header must hold a key: a bare key or a quoted one");
         } else if (c == '[' || c == '{') {
-            ++open;
-        } else if ((c == ']' || c == '}') && open > 0) {
-            --open;
+            open.push_back(c);
+            value_due = c == '[';
+        } else if (c == ',' && !open.empty()) {
+            value_due = open.back() == '[';
+        } else if ((c == ']' || c == '}') && !open.empty()) {
+            open.pop_back();
         }
         if (c == '\n') line_start = true;
         else if (c != ' ' && c != '\t' && c != '\r') line_start = false;
@@ -384,9 +405,9 @@ Result<Catalog> parse_catalog(std::string_view text) {
         return Error{"tables and arrays are nested more than " + std::to_string(kMaxDepth) + " levels deep (line " +
                      std::to_string(*line) + ")"};
     }
-    if (const auto at = bad_header_at(text)) {
-        return Error{"a table header must hold a key: a bare key or a quoted one (line " + std::to_string(at->first) +
-                     ", column " + std::to_string(at->second) + ")"};
+    if (const auto trap = reader_trap_at(text)) {
+        return Error{std::string(trap->what) + " (line " + std::to_string(trap->line) + ", column " +
+                     std::to_string(trap->column) + ")"};
     }
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {

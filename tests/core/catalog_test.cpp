@@ -251,8 +251,29 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         EXPECT_NE(parsed.error().find("a table header must hold a key"), std::string::npos) << parsed.error();
         EXPECT_NE(parsed.error().find(c.place), std::string::npos) << parsed.error() << " for " << c.text;
     }
+    // A "}" where an array expects a value, and Unicode line breaks outside strings: the
+    // reader asserts these cannot occur.
+    const struct {
+        std::string text;
+        std::string says;
+    } others[] = {
+        {"a = [}]", "expected a value or the closing ']' of the array (line 1, column 6)"},
+        {"a = [ \n # c\n }]", "expected a value or the closing ']' of the array (line 3, column 2)"},
+        {"a = [1, }]", "expected a value or the closing ']' of the array (line 1, column 9)"},
+        {"a = [[}]]", "expected a value or the closing ']' of the array (line 1, column 7)"},
+        {"a = [{}, }]", "expected a value or the closing ']' of the array (line 1, column 10)"},
+        {"a = [\xE2\x80\xA8]", "a Unicode line break is allowed only in strings and comments (line 1, column 6)"},
+        {"a = [\xC2\x85]", "a Unicode line break is allowed only in strings and comments (line 1, column 6)"},
+        {"\xE2\x80\xA9", "a Unicode line break is allowed only in strings and comments (line 1, column 1)"},
+    };
+    for (const auto& c : others) {
+        const Result<Catalog> parsed = parse_catalog(c.text);
+        ASSERT_FALSE(parsed.ok()) << c.text;
+        EXPECT_EQ(parsed.error(), c.says);
+    }
     // The same brackets where they are no header, and headers that the reader itself refuses.
-    for (const std::string_view ok : {"a = [\n[+1]]\n", "a = [\n[{ x = 1 }]]\n", "s = '''\n[.]\n'''\n", "# [.]\n",
+    for (const std::string_view ok : {"s = \"\xE2\x80\xA8\"\n# \xC2\x85\n", "a = { b = [] }\n", "a = [1, [2], {}]\n",
+                                      "a = [\n[+1]]\n", "a = [\n[{ x = 1 }]]\n", "s = '''\n[.]\n'''\n", "# [.]\n",
                                   "['a']\n", "[\ta]\n", "[ \"b\" ]\n", "s = \"[.]\"\n"})
         EXPECT_TRUE(parse_catalog(ok).ok()) << ok;
     for (const std::string_view refused : {"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]", "[\xc2\xa0" "a]"})
