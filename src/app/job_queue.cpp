@@ -86,6 +86,11 @@ void finish_job(LauncherApp& app, Job job) {
         std::error_code ec;
         std::filesystem::remove(*job.file, ec);
     }
+    // The writer's lock is left when a kept download was whole and no curl ran.
+    if (job.file) {
+        std::error_code ec;
+        std::filesystem::remove(writer_lock_file(*job.file), ec);
+    }
     app.installed.apps[job.app_id] = record_of(job, now(app.clock));
     app.installed_dirty = true;
     const std::string_view text = job.kind == JobKind::Update ? app.t("{name} updated to {v}") : app.t("installed: {name} {v}");

@@ -14,6 +14,10 @@ constexpr auto kRows = std::to_array<Translation>({
     {"A quote isn't closed.", "Una comilla no está cerrada."},
     {"App", "Aplicación"},
     {"App details", "Detalles de la aplicación"},
+    {"an earlier download of this file is still running (a launcher that was closed during a download leaves "
+     "it running until it ends); try again in a few minutes",
+     "una descarga anterior de este archivo sigue en curso (un lanzador cerrado durante una descarga la deja en "
+     "curso hasta que termina); vuelve a intentarlo en unos minutos"},
     {"another installation is in progress; wait for it to finish, then try again",
      "hay otra instalación en curso; espera a que termine y vuelve a intentarlo"},
     {"Appearance", "Apariencia"},

@@ -79,8 +79,14 @@ void start_download(Job& job, platform::Instant now) {
     job.resumed_from = platform::file_size_of(file).value_or(0);
     job.done = job.resumed_from;
     const auto headers = headers_file(file);
+    // One writer per file: curl holds this lock for as long as it runs, even when the
+    // launcher that started it was killed; a curl left running that way is waited out.
+    auto lock = platform::FileLock::try_lock(writer_lock_file(file));
+    if (!lock) return fail(job, cannot_write(file.parent_path(), lock.error()));
+    if (!*lock) return fail(job, {cause::kOtherWriter, {}, {}});
     remove_file(headers);
-    auto child = platform::Child::start(platform::tools().curl, curl_arguments(job, headers));
+    auto child = platform::Child::start(platform::tools().curl, curl_arguments(job, headers),
+                                        {.output = std::nullopt, .hold = &**lock});
     if (!child) return fail(job, cannot_start(platform::tools().curl, child.error()));
     job.child = std::move(child).value();
     enter(job, JobStage::Downloading, now);
@@ -276,6 +282,8 @@ void finish_verification(Job& job, platform::Instant now) {
 // curl has ended: read what the server answered, then go on, start again from zero,
 // or fail with the cause.
 void download_ended(Job& job, const platform::ExitStatus& status, platform::Instant now) {
+    // curl has ended, and with it its hold on the file.
+    remove_file(writer_lock_file(*job.file));
     const auto headers = headers_file(*job.file);
     const auto dump = platform::read_file(headers);
     remove_file(headers);
@@ -372,6 +380,12 @@ std::optional<std::uint64_t> unpacked_size(std::string_view listing) {
     return total;
 }
 
+std::filesystem::path writer_lock_file(const std::filesystem::path& download) {
+    auto name = download.filename();
+    name += ".lock";
+    return download.parent_path() / name;
+}
+
 std::filesystem::path listing_file(const std::filesystem::path& download) {
     return download.parent_path() / "archive-listing.txt";
 }
@@ -444,6 +458,7 @@ void tick(Job& job, float seconds, platform::Instant now) {
             if (const std::uint64_t cap = size_cap(job.declared, job.limits); job.done > cap) {
                 job.child->terminate();
                 job.child.reset();
+                remove_file(writer_lock_file(*job.file));
                 remove_file(headers_file(*job.file));
                 remove_file(*job.file);
                 return fail(job, too_large(cap));
@@ -498,6 +513,7 @@ void cancel(Job& job) {
     auto child = std::exchange(job.child, std::nullopt);
     if (!child) return;
     child->terminate();
+    if (job.stage == JobStage::Downloading && job.file) remove_file(writer_lock_file(*job.file));
     if (job.listing && job.file) remove_file(listing_file(*job.file));
     if (job.stage == JobStage::Installing && job.file && lower_extension(*job.file) == "zip")
         (void)platform::remove_what_can_be_removed(staging_folder(job.dir));

@@ -113,6 +113,8 @@ std::string download_file_name(std::string_view app_id, std::string_view url);
 // What an archive's listing (bsdtar -tv --numeric-owner) says its files add up to;
 // absent when the listing cannot be read.
 std::optional<std::uint64_t> unpacked_size(std::string_view listing);
+// The lock that the one curl writing a download holds, beside it.
+std::filesystem::path writer_lock_file(const std::filesystem::path& download);
 // Where the archive tool writes an archive's listing, beside it.
 std::filesystem::path listing_file(const std::filesystem::path& download);
 

@@ -683,6 +683,43 @@ TEST_F(JobRun, ArchiveThatCannotBeListedIsDeleted) {
     EXPECT_FALSE(fs::exists(staging_folder(dir)));
 }
 
+TEST_F(JobRun, ACurlLeftByAKilledLauncherIsTheOnlyWriter) {
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(200 * 1024);
+    server.put("/dl/tern.bin", body);
+    server.hold_after(50 * 1024);
+    const fs::path file = downloads / "tern-tern.bin";
+    Job first = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
+    start(first, downloads, now);
+    ASSERT_TRUE(run_until(first, [](const Job& j) { return j.done > 0; })) << first.outcome.text();
+    // The launcher dies: its job is gone, its curl runs on (the test keeps the handle only
+    // to end it at the end).
+    platform::Child orphan = std::move(*first.child);
+    first.child.reset();
+
+    // The next start finds the file held and writes nothing.
+    Job second = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
+    start(second, downloads, now);
+    ASSERT_TRUE(finish(second));
+    EXPECT_EQ(second.outcome.state, JobOutcome::State::Failed);
+    EXPECT_EQ(second.outcome.text(),
+              "an earlier download of this file is still running (a launcher that was closed during a download "
+              "leaves it running until it ends); try again in a few minutes");
+    EXPECT_NE(second.outcome.text(true), second.outcome.text());
+    EXPECT_FALSE(second.child);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // Once the orphan has ended, the next try continues the file and verifies it whole.
+    server.release();
+    auto ended = orphan.wait();
+    ASSERT_TRUE(ended && ended->success);
+    Job third = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
+    start(third, downloads, now);
+    ASSERT_TRUE(run_to_stage(third, JobStage::Installing)) << third.outcome.text();
+    EXPECT_EQ(read(file), body);
+    EXPECT_EQ(server.requests().size(), 1u);  // the kept file was whole: no second request
+}
+
 TEST_F(JobRun, MissingCurlFailsWithTheSystemsText) {
     const fs::path empty = tmp / "empty-bin";
     fs::create_directories(empty);
