@@ -209,6 +209,9 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Uninstall {name}?", "¿Desinstalar {name}?"},
     {"Uninstall…", "Desinstalar…"},
     {"Unpin", "Dejar de fijar"},
+    {"every folder name for the app in {folder} is taken; choose another install folder in the settings",
+     "todos los nombres de carpeta para la aplicación en {folder} están ocupados; elige otra carpeta de "
+     "instalación en los ajustes"},
     {"Update", "Actualizar"},
     {"Update 1 app", "Actualizar 1 app"},
     {"Update all ({count})", "Actualizar todas ({count})"},

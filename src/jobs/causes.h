@@ -57,6 +57,8 @@ inline constexpr std::string_view kArchiveTooLarge =
 inline constexpr std::string_view kNoSpace =
     "the archive would unpack to {size}, but the install folder's drive has {free} free; free some space, then "
     "try again";
+inline constexpr std::string_view kNoFreeFolder =
+    "every folder name for the app in {folder} is taken; choose another install folder in the settings";
 inline constexpr std::string_view kOtherWriter =
     "an earlier download of this file is still running (a launcher that was closed during a download leaves "
     "it running until it ends); try again in a few minutes";

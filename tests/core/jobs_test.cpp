@@ -952,6 +952,49 @@ protected:
     LauncherApp app = LauncherApp::make(std::nullopt, std::nullopt, clock.clock());
 };
 
+TEST_F(JobQueue, InstallsGoOnlyIntoFoldersTheLauncherCreates) {
+    // A folder of the user's holds the name of one app, and two names clean to the same
+    // text: each install gets a folder of its own, and uninstalling removes only those.
+    ASSERT_TRUE(server.ok());
+    const struct {
+        std::string id;
+        std::string name;
+        std::string folder;
+    } apps[] = {
+        {"tern", "Orvane Tern", "Orvane Tern (tern)"},
+        {"toolx", "Tool/X", "Tool_X"},
+        {"toolc", "Tool:X", "Tool_X (toolc)"},
+    };
+    write(root / "Orvane Tern" / "notes.txt", "the user's");
+    std::string catalog;
+    for (const auto& a : apps) {
+        const std::string zip = zip_of(tmp.path(), a.id, {{"readme.txt", a.id + "\n"}});
+        server.put("/dl/" + a.id + ".zip", zip);
+        catalog += app_toml(a.id, a.name, {release_toml("1.0", server.url("/dl/" + a.id + ".zip"), sha256_hex(zip))});
+    }
+    use_catalog(catalog);
+    // Queued together: the folder of a queued job is taken too.
+    for (const auto& a : apps) act(action::Install{a.id, std::nullopt});
+    ASSERT_TRUE(run_idle());
+    for (const auto& a : apps) {
+        SCOPED_TRACE(a.id);
+        ASSERT_TRUE(app.installed.apps.contains(a.id)) << last_toast();
+        EXPECT_EQ(app.installed.apps.at(a.id).path, (root / a.folder).string());
+        EXPECT_EQ(read(root / a.folder / "readme.txt"), a.id + "\n");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "Orvane Tern"), fs::directory_iterator()), 1);
+
+    // A reinstall keeps the app's own folder.
+    act(action::Reinstall{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(app.installed.apps.at("tern").path, (root / "Orvane Tern (tern)").string());
+
+    for (const auto& a : apps) act(action::Uninstall{a.id});
+    ASSERT_TRUE(run_idle());
+    for (const auto& a : apps) EXPECT_FALSE(fs::exists(root / a.folder)) << a.folder;
+    EXPECT_EQ(read(root / "Orvane Tern" / "notes.txt"), "the user's");
+}
+
 TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
     ASSERT_TRUE(server.ok());
     const std::string zip = make_zip(tmp.path());
