@@ -995,6 +995,19 @@ TEST_F(JobQueue, InstallsGoOnlyIntoFoldersTheLauncherCreates) {
     EXPECT_EQ(read(root / "Orvane Tern" / "notes.txt"), "the user's");
 }
 
+TEST_F(JobQueue, WhenEveryFolderNameIsTakenTheInstallFailsAndTouchesNothing) {
+    write(root / "Orvane Tern" / "notes.txt", "the user's");
+    write(root / "Orvane Tern (tern)" / "notes.txt", "the user's");
+    for (int n = 2; n <= 99; ++n) write(root / ("Orvane Tern (tern) " + std::to_string(n)) / "notes.txt", "the user's");
+    use_catalog(app_toml("tern", "Orvane Tern", {release_toml("1.0", server.url("/dl/tern.zip"), std::string(64, 'a'))}));
+    act(action::Install{"tern", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "Install failed: every folder name for the app in " + root.string() +
+                                " is taken; choose another install folder in the settings");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(app.installed.apps.contains("tern"));
+}
+
 TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
     ASSERT_TRUE(server.ok());
     const std::string zip = make_zip(tmp.path());
