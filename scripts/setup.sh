@@ -17,7 +17,7 @@ packages=(
   libimgui-dev libsdl2-dev libstb-dev libfontconfig-dev libgl-dev
   fonts-dejavu-core fonts-inter
   # tests
-  libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools openssl
   xvfb xauth libgl1-mesa-dri openbox xdotool x11-apps
 )
 sources=0

@@ -1,18 +1,30 @@
 #include "app/frame_steps.h"
 
+#include <cstdint>
+
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
 #include "i18n/translate.h"
 #include "store/values.h"
 
 namespace ov {
+namespace {
+
+// Whether `interval` seconds have passed from `since` to `at`. A clock set back before
+// `since` waits until it passes it again; the gap is taken unsigned, so that times at
+// the ends of the range (a hand-edited settings file) cannot overflow.
+bool has_passed(std::int64_t since, std::int64_t at, std::int64_t interval) {
+    if (at < since) return false;
+    return static_cast<std::uint64_t>(at) - static_cast<std::uint64_t>(since) >= static_cast<std::uint64_t>(interval);
+}
+
+}  // namespace
 
 void advance_frame(LauncherApp& app) {
     app.spanish = resolve(app.settings.language);
 
     if (const auto interval = check_interval(app.settings.check_every); interval && app.settings.last_check) {
-        // Signed: a clock set back before the last check waits until it passes it again.
-        if (now(app.clock) - *app.settings.last_check >= *interval) app.check_now();
+        if (has_passed(*app.settings.last_check, now(app.clock), *interval)) app.check_now();
     }
 
     const platform::Instant moment = app.clock.monotonic();

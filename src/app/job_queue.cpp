@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/launcher_app.h"
 #include "i18n/translate.h"
@@ -21,6 +24,38 @@ std::uint64_t bytes_of_megabytes(float size_mb) {
     if (!(bytes < static_cast<double>(std::numeric_limits<std::uint64_t>::max())))
         return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(bytes);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a folder is someone else's: it exists (a user's folder, another program's),
+// another app's record names it, or a queued job will install into it.
+bool folder_taken(const LauncherApp& app, std::string_view id, const std::filesystem::path& dir) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(dir, ec).type() != std::filesystem::file_type::not_found) return true;
+    const auto same = [&](const std::filesystem::path& other) {
+        return other.lexically_normal() == dir.lexically_normal();
+    };
+    for (const auto& [other_id, record] : app.installed.apps)
+        if (other_id != id && !record.path.empty() && same(platform::path_from_utf8(record.path))) return true;
+    return std::any_of(app.jobs.begin(), app.jobs.end(), [&](const Job& job) { return same(job.dir); });
+}
+
+// The folder of a first install: one the launcher creates itself, so that uninstalling
+// removes only what it put there. The app's name; when that is taken (two names that
+// clean to the same text, a folder of the user's), the name with the app's id; then numbered.
+std::optional<std::filesystem::path> free_install_folder(const LauncherApp& app, const AppEntry& entry,
+                                                         const std::filesystem::path& root) {
+    const std::string with_id = entry.name + " (" + entry.id + ")";
+    std::vector<std::string> names = {entry.name, with_id};
+    for (int n = 2; n <= 99; ++n) names.push_back(with_id + " " + std::to_string(n));
+    for (const std::string& name : names) {
+        auto dir = root / platform::path_from_utf8(safe_component(name));
+        if (!folder_taken(app, entry.id, dir)) return dir;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -86,6 +121,11 @@ void finish_job(LauncherApp& app, Job job) {
         std::error_code ec;
         std::filesystem::remove(*job.file, ec);
     }
+    // The writer's lock is left when a kept download was whole and no curl ran.
+    if (job.file) {
+        std::error_code ec;
+        std::filesystem::remove(writer_lock_file(*job.file), ec);
+    }
     app.installed.apps[job.app_id] = record_of(job, now(app.clock));
     app.installed_dirty = true;
     const std::string_view text = job.kind == JobKind::Update ? app.t("{name} updated to {v}") : app.t("installed: {name} {v}");
@@ -114,15 +154,24 @@ void LauncherApp::queue(std::string_view id, JobKind kind, std::optional<std::st
     }
     std::filesystem::path dir;
     std::filesystem::path root;
+    std::optional<std::filesystem::path> free_dir;
+    bool fresh = false;
     if (const InstalledApp* record = installed_app(id); record && !record->path.empty()) {
         dir = platform::path_from_utf8(record->path);
         root = platform::path_from_utf8(record->install_root);
     } else {
         root = install_root(settings);
-        dir = root / platform::path_from_utf8(safe_component(app->name));
+        fresh = true;
+        free_dir = free_install_folder(*this, *app, root);
+        dir = free_dir.value_or(root / platform::path_from_utf8(safe_component(app->name)));
     }
     jobs.push_back(Job::make(std::string(id), kind, std::move(chosen), total, std::move(url), std::move(dir),
                              std::move(sha256), clock.monotonic()));
+    // Every name taken: the job fails rather than install into a folder it does not own.
+    if (fresh && !free_dir && !jobs.back().url.empty()) {
+        jobs.back().outcome.state = JobOutcome::State::Failed;
+        jobs.back().outcome.failure = {cause::kNoFreeFolder, {{"folder", platform::path_to_utf8(root)}}, {}};
+    }
     jobs.back().root = std::move(root);
 }
 

@@ -26,6 +26,9 @@ struct Toast {
 };
 
 inline constexpr std::chrono::seconds kToastLife{5};
+// What a second start of the launcher says on standard error before it leaves.
+inline constexpr std::string_view kAlreadyRunning =
+    "Suite OV is already running for this user; switch to its window, or close it and start Suite OV again.";
 
 struct LauncherApp {
     Settings settings;

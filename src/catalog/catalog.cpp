@@ -158,15 +158,25 @@ bool read_feature(Fields& f, Feature& out) { return f.required_text("title", out
 
 bool read_shot(Fields& f, Shot& out) { return f.required_text("caption", out.caption); }
 
+bool is_hex_digest(std::string_view text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
+
 bool read_release(Fields& f, Release& out) {
     const bool ok = f.required_text("version", out.version) && f.text("date", out.date) &&
                     f.number("size_mb", out.size_mb) && f.texts("notes", out.notes) &&
                     f.flag("prerelease", out.prerelease) && f.text("download_url", out.download_url) &&
                     f.text("sha256", out.sha256);
+    if (!ok) return false;
+    // A digest that cannot match would fail every download as corrupt: the catalog is wrong.
+    if (!out.sha256.empty() && !is_hex_digest(out.sha256))
+        return f.fail(*f.table.get("sha256"), "key \"sha256\" must be 64 hexadecimal digits");
     // Digests are compared in lower case.
     std::transform(out.sha256.begin(), out.sha256.end(), out.sha256.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return ok;
+    return true;
 }
 
 bool read_app(Fields& f, AppEntry& out) {
@@ -253,6 +263,94 @@ std::optional<std::size_t> too_deep_at(std::string_view text) {
     return std::nullopt;
 }
 
+bool starts_key(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '"' || c == '\'';
+}
+
+// A place where the TOML reader would reach a state it asserts never happens (an
+// optimized build then assumes it; a checked build aborts), and what is wrong there.
+struct Trap {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string_view what;
+};
+
+// Finds those places before the reader sees the text: a table header whose key begins
+// with anything but a key ("[.]", "[!]", "[" and a line break), a "}" where an array
+// expects a value ("[}]", "[1, }]"), and the line breaks of Unicode (U+0085, U+2028,
+// U+2029) outside strings and comments. None of them is valid TOML. Headers, strings
+// and comments are found as too_deep_at finds them.
+std::optional<Trap> reader_trap_at(std::string_view text) {
+    std::size_t line = 1;
+    std::size_t line_begin = 0;
+    std::vector<char> open;  // inline arrays and tables open, innermost last
+    bool line_start = true;
+    bool header_line = false;
+    bool value_due = false;  // just after an array's "[" or ","
+    const auto trap = [&](std::size_t at, std::string_view what) {
+        const auto column = static_cast<std::size_t>(
+            std::count_if(text.begin() + static_cast<std::ptrdiff_t>(line_begin),
+                          text.begin() + static_cast<std::ptrdiff_t>(at),
+                          [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+        return Trap{line, column + 1, what};
+    };
+    // The reader skips a byte-order mark.
+    const std::size_t first = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#';
+        if (value_due && !blank && c == '}') return trap(i, "expected a value or the closing ']' of the array");
+        if (!blank) value_due = false;
+        if (text.substr(i, 2) == "\xC2\x85" || text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9")
+            return trap(i, "a Unicode line break is allowed only in strings and comments");
+        if (c == '"' || c == '\'') {
+            const std::size_t end = skip_string(text, i);
+            for (std::size_t k = i; k < end; ++k) {
+                if (text[k] == '\n') {
+                    ++line;
+                    line_begin = k + 1;
+                }
+            }
+            i = end - 1;
+        } else if (c == '#') {
+            i = std::min(text.find('\n', i), text.size()) - 1;
+        } else if (c == '\n') {
+            if (open.empty()) header_line = false;
+            ++line;
+            line_begin = i + 1;
+        } else if (header_line) {
+            // The rest of a header: the reader reports what is wrong there.
+        } else if (c == '[' && open.empty() && line_start) {
+            header_line = true;
+            // As the reader goes: "[", blanks, and when a second "[" follows at once
+            // (after blanks the reader refuses it itself), it and more blanks.
+            const auto skip_blanks = [&](std::size_t k) {
+                while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
+                return k;
+            };
+            std::size_t k = skip_blanks(i + 1);
+            bool checked = true;
+            if (k < text.size() && text[k] == '[') {
+                if (k == i + 1) k = skip_blanks(k + 1);
+                else checked = false;
+            }
+            if (checked && k < text.size() && text[k] != ']' && !starts_key(text[k]))
+                return trap(k, "a table header must hold a key: a bare key or a quoted one");
+        } else if (c == '[' || c == '{') {
+            open.push_back(c);
+            value_due = c == '[';
+        } else if (c == ',' && !open.empty()) {
+            value_due = open.back() == '[';
+        } else if ((c == ']' || c == '}') && !open.empty()) {
+            open.pop_back();
+        }
+        if (c == '\n') line_start = true;
+        else if (c != ' ' && c != '\t' && c != '\r') line_start = false;
+    }
+    return std::nullopt;
+}
+
 // Length in bytes of the UTF-8 sequence starting at `i`; a malformed one counts as one byte.
 std::size_t code_point_length(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -306,6 +404,10 @@ Result<Catalog> parse_catalog(std::string_view text) {
     if (const auto line = too_deep_at(text)) {
         return Error{"tables and arrays are nested more than " + std::to_string(kMaxDepth) + " levels deep (line " +
                      std::to_string(*line) + ")"};
+    }
+    if (const auto trap = reader_trap_at(text)) {
+        return Error{std::string(trap->what) + " (line " + std::to_string(trap->line) + ", column " +
+                     std::to_string(trap->column) + ")"};
     }
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {

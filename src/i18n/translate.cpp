@@ -14,6 +14,10 @@ constexpr auto kRows = std::to_array<Translation>({
     {"A quote isn't closed.", "Una comilla no está cerrada."},
     {"App", "Aplicación"},
     {"App details", "Detalles de la aplicación"},
+    {"an earlier download of this file is still running (a launcher that was closed during a download leaves "
+     "it running until it ends); try again in a few minutes",
+     "una descarga anterior de este archivo sigue en curso (un lanzador cerrado durante una descarga la deja en "
+     "curso hasta que termina); vuelve a intentarlo en unos minutos"},
     {"another installation is in progress; wait for it to finish, then try again",
      "hay otra instalación en curso; espera a que termine y vuelve a intentarlo"},
     {"Appearance", "Apariencia"},
@@ -139,6 +143,9 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Start Suite OV when I log in", "Iniciar Suite OV al iniciar sesión"},
     {"Status", "Estado"},
     {"Suite", "Suite"},
+    {"Suite OV is already running for this user; switch to its window, or close it and start Suite OV again.",
+     "Suite OV ya se está ejecutando para este usuario; cambia a su ventana, o ciérrala y vuelve a iniciar "
+     "Suite OV."},
     {"Suite order", "Orden de la suite"},
     {"System default", "Predeterminada del sistema"},
     {"The app will be removed. Your documents and settings stay.",
@@ -159,7 +166,25 @@ constexpr auto kRows = std::to_array<Translation>({
     {"the download does not match its sha256 checksum; it was deleted and will be downloaded again on the next "
      "try",
      "la descarga no coincide con su suma sha256; se eliminó y se volverá a descargar en el próximo intento"},
+    {"the archive would unpack to {size}, more than {limit}; check the release in the catalog",
+     "el archivo ocuparía {size} al descomprimirlo, más de {limit}; revisa la versión en el catálogo"},
+    {"the archive would unpack to {size}, but the install folder's drive has {free} free; free some space, then "
+     "try again",
+     "el archivo ocuparía {size} al descomprimirlo, pero la unidad de la carpeta de instalación tiene {free} "
+     "libres; libera espacio y vuelve a intentarlo"},
+    {"the archive's contents could not be read; it was deleted and will be downloaded again on the next try",
+     "no se pudo leer el contenido del archivo; se eliminó y se volverá a descargar en el próximo intento"},
+    {"the download address redirects to an address the release does not allow (https only without a sha256); "
+     "check the download address in the catalog",
+     "la dirección de descarga redirige a una dirección que la versión no permite (solo https sin sha256); "
+     "revisa la dirección de descarga en el catálogo"},
     {"the download failed; try again later", "la descarga falló; vuelve a intentarlo más tarde"},
+    {"the download grew past {size}, far beyond the size the catalog gives; it was deleted. Check the release "
+     "in the catalog",
+     "la descarga superó {size}, mucho más que el tamaño que indica el catálogo; se eliminó. Revisa la versión "
+     "en el catálogo"},
+    {"the download nearly stopped for {seconds} seconds; try again later to continue it",
+     "la descarga casi se detuvo durante {seconds} segundos; vuelve a intentarlo más tarde para continuarla"},
     {"the download was interrupted; try again to continue it",
      "la descarga se interrumpió; vuelve a intentarlo para continuarla"},
     {"the downloaded installer could not be started; try again",
@@ -184,6 +209,9 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Uninstall {name}?", "¿Desinstalar {name}?"},
     {"Uninstall…", "Desinstalar…"},
     {"Unpin", "Dejar de fijar"},
+    {"every folder name for the app in {folder} is taken; choose another install folder in the settings",
+     "todos los nombres de carpeta para la aplicación en {folder} están ocupados; elige otra carpeta de "
+     "instalación en los ajustes"},
     {"Update", "Actualizar"},
     {"Update 1 app", "Actualizar 1 app"},
     {"Update all ({count})", "Actualizar todas ({count})"},

@@ -5,6 +5,7 @@
 
 #include "i18n/ascii.h"
 #include "i18n/translate.h"
+#include "store/values.h"
 
 namespace ov {
 namespace {
@@ -85,8 +86,12 @@ std::string status_words(int status) {
     return std::to_string(status);
 }
 
+Failure too_large(std::uint64_t max_bytes) {
+    return {cause::kTooLarge, {{"size", format_bytes(max_bytes)}}, {}};
+}
+
 Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& answer,
-                         const std::filesystem::path& folder) {
+                         const std::filesystem::path& folder, const DownloadBounds& bounds) {
     Failure failure{cause::kDownloadFailed, {}, status.text};
     if (!status.code) return failure;
     switch (*status.code) {
@@ -100,7 +105,19 @@ Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& a
         case 5:
         case 6: failure.cause = cause::kServerNotFound; break;
         case 7: failure.cause = cause::kServerUnreachable; break;
-        case 28: failure.cause = cause::kTimedOut; break;
+        case 28:
+            // With an answer begun, the low-speed limit ended it; else the connection did.
+            if (answer.status != 0) {
+                failure.cause = cause::kStalled;
+                failure.values = {{"seconds", std::to_string(bounds.stall_seconds)}};
+            } else {
+                failure.cause = cause::kTimedOut;
+            }
+            break;
+        case 63:
+            failure.cause = cause::kTooLarge;
+            failure.values = {{"size", format_bytes(bounds.max_bytes)}};
+            break;
         case 18:
         case 52:
         case 55:
@@ -125,6 +142,9 @@ Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& a
         case 90:
         case 91: failure.cause = cause::kNotSecure; break;
         case 1:
+            // An unsupported protocol after a redirect: --proto-redir refused where it led.
+            failure.cause = answer.status >= 300 && answer.status < 400 ? cause::kRedirectRefused : cause::kBadAddress;
+            break;
         case 3: failure.cause = cause::kBadAddress; break;
         case 47: failure.cause = cause::kRedirects; break;
         default: break;

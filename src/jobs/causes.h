@@ -44,6 +44,26 @@ inline constexpr std::string_view kBadAddress = "the download address is not val
 inline constexpr std::string_view kRedirects =
     "the server redirected too many times; check the download address in the catalog";
 inline constexpr std::string_view kDownloadFailed = "the download failed; try again later";
+inline constexpr std::string_view kRedirectRefused =
+    "the download address redirects to an address the release does not allow (https only without a sha256); "
+    "check the download address in the catalog";
+inline constexpr std::string_view kStalled =
+    "the download nearly stopped for {seconds} seconds; try again later to continue it";
+inline constexpr std::string_view kTooLarge =
+    "the download grew past {size}, far beyond the size the catalog gives; it was deleted. Check the release "
+    "in the catalog";
+inline constexpr std::string_view kArchiveTooLarge =
+    "the archive would unpack to {size}, more than {limit}; check the release in the catalog";
+inline constexpr std::string_view kNoSpace =
+    "the archive would unpack to {size}, but the install folder's drive has {free} free; free some space, then "
+    "try again";
+inline constexpr std::string_view kNoFreeFolder =
+    "every folder name for the app in {folder} is taken; choose another install folder in the settings";
+inline constexpr std::string_view kOtherWriter =
+    "an earlier download of this file is still running (a launcher that was closed during a download leaves "
+    "it running until it ends); try again in a few minutes";
+inline constexpr std::string_view kNotListed =
+    "the archive's contents could not be read; it was deleted and will be downloaded again on the next try";
 inline constexpr std::string_view kNotWeb =
     "the download address is not an http or https address; check it in the catalog";
 inline constexpr std::string_view kPlainHttp =
@@ -77,10 +97,18 @@ HttpAnswer read_http_answer(std::string_view headers);
 // "404 Not Found" for the common statuses, else the number alone.
 std::string status_words(int status);
 
+// The bounds a download ran under, for the causes that name them.
+struct DownloadBounds {
+    int stall_seconds = 30;
+    std::uint64_t max_bytes = 0;
+};
+
 // The cause of a failed curl: its exit status and the server's answer; `folder` is
 // where the download was being written.
 Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& answer,
-                         const std::filesystem::path& folder);
+                         const std::filesystem::path& folder, const DownloadBounds& bounds = {});
+// A download that passed its size cap.
+Failure too_large(std::uint64_t max_bytes);
 
 // The cause of a failed Windows Installer run.
 Failure msi_failure(const platform::ExitStatus& status);

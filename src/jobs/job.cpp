@@ -1,11 +1,14 @@
 #include "jobs/job.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "i18n/ascii.h"
 #include "jobs/safe_names.h"
+#include "store/values.h"
 
 namespace ov {
 namespace {
@@ -45,15 +48,45 @@ Failure cannot_write(const std::filesystem::path& folder, std::string error) {
     return {cause::kCannotWrite, {{"folder", platform::path_to_utf8(folder)}}, std::move(error)};
 }
 
+// -q first: no configuration file may add options. Every request, redirects
+// included, keeps to the protocols the release allows (https alone without a sha256),
+// the address is taken literally (-g: no globbing), and the transfer is bounded in
+// time and size.
+std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::path& headers) {
+    const std::string protocols = job.sha256.empty() ? "=https" : "=http,https";
+    const auto& limits = job.limits;
+    return {"-q",
+            "-g",
+            "-L",
+            "--max-redirs", std::to_string(limits.max_redirects),
+            "--proto", protocols,
+            "--proto-redir", protocols,
+            "--connect-timeout", std::to_string(limits.connect_seconds),
+            "--speed-limit", std::to_string(limits.low_speed_bytes),
+            "--speed-time", std::to_string(limits.low_speed_seconds),
+            "--max-filesize", std::to_string(size_cap(job.declared, limits)),
+            "-s",
+            "-f",
+            "-D", headers.string(),
+            "-C", "-",
+            "-o", job.file->string(),
+            job.url};
+}
+
 // Starts curl on the job's file: it continues whatever the file already holds.
 void start_download(Job& job, platform::Instant now) {
     const auto& file = *job.file;
     job.resumed_from = platform::file_size_of(file).value_or(0);
     job.done = job.resumed_from;
     const auto headers = headers_file(file);
+    // One writer per file: curl holds this lock for as long as it runs, even when the
+    // launcher that started it was killed; a curl left running that way is waited out.
+    auto lock = platform::FileLock::try_lock(writer_lock_file(file));
+    if (!lock) return fail(job, cannot_write(file.parent_path(), lock.error()));
+    if (!*lock) return fail(job, {cause::kOtherWriter, {}, {}});
     remove_file(headers);
-    auto child = platform::Child::start(
-        platform::tools().curl, {"-L", "-s", "-f", "-D", headers.string(), "-C", "-", "-o", file.string(), job.url});
+    auto child = platform::Child::start(platform::tools().curl, curl_arguments(job, headers),
+                                        {.output = std::nullopt, .hold = &**lock});
     if (!child) return fail(job, cannot_start(platform::tools().curl, child.error()));
     job.child = std::move(child).value();
     enter(job, JobStage::Downloading, now);
@@ -74,6 +107,18 @@ Status probe_write(const std::filesystem::path& folder) {
     Status written = platform::write_file(probe, "");
     remove_file(probe);
     return written;
+}
+
+// Before anything is unpacked the archive tool lists the archive, so that one that
+// would unpack to more than the limit or the drive's free space is refused.
+void start_listing(Job& job) {
+    const auto listing = listing_file(*job.file);
+    remove_file(listing);
+    auto child = platform::Child::start(platform::tools().tar, {"-tv", "--numeric-owner", "-f", job.file->string()},
+                                        {.output = listing});
+    if (!child) return fail(job, cannot_start(platform::tools().tar, child.error()));
+    job.child = std::move(child).value();
+    job.listing = true;
 }
 
 // The archive tool unpacks into a staging folder beside the app's folder, so that a
@@ -157,7 +202,7 @@ void unpack_failed(Job& job, const platform::ExitStatus& status) {
 void start_installer(Job& job) {
     const auto& file = *job.file;
     const std::string ext = lower_extension(file);
-    if (ext == "zip") return start_unpack(job);
+    if (ext == "zip") return start_listing(job);
     if (ext != "msi" && ext != "exe") return;  // nothing to run for other files
     (void)platform::create_dirs(job.dir);
     const auto& tools = platform::tools();
@@ -172,6 +217,29 @@ void start_installer(Job& job) {
         if (!child) return fail(job, {cause::kInstallerNotStarted, {}, child.error()});
     }
     job.child = std::move(child).value();
+}
+
+// The listing has ended: unpack when the archive fits, else say why not.
+void listing_ended(Job& job, const platform::ExitStatus& status) {
+    job.listing = false;
+    const auto listing = listing_file(*job.file);
+    const auto text = platform::read_file(listing);
+    remove_file(listing);
+    const auto size = status.success && text ? unpacked_size(*text) : std::nullopt;
+    if (!size) {
+        remove_file(*job.file);
+        return fail(job, {cause::kNotListed, {}, status.success ? std::string() : status.text});
+    }
+    if (*size > job.limits.unpacked_max) {
+        remove_file(*job.file);
+        return fail(job, {cause::kArchiveTooLarge,
+                          {{"size", format_bytes(*size)}, {"limit", format_bytes(job.limits.unpacked_max)}},
+                          {}});
+    }
+    // The staging folder sits beside the app's folder, on the same drive.
+    if (const auto free = platform::free_space(job.dir.parent_path()); free && *size > *free)
+        return fail(job, {cause::kNoSpace, {{"size", format_bytes(*size)}, {"free", format_bytes(*free)}}, {}});
+    start_unpack(job);
 }
 
 // Hashes the next slice of the download; true once the digest is known.
@@ -214,6 +282,8 @@ void finish_verification(Job& job, platform::Instant now) {
 // curl has ended: read what the server answered, then go on, start again from zero,
 // or fail with the cause.
 void download_ended(Job& job, const platform::ExitStatus& status, platform::Instant now) {
+    // curl has ended, and with it its hold on the file.
+    remove_file(writer_lock_file(*job.file));
     const auto headers = headers_file(*job.file);
     const auto dump = platform::read_file(headers);
     remove_file(headers);
@@ -231,7 +301,13 @@ void download_ended(Job& job, const platform::ExitStatus& status, platform::Inst
             return enter(job, JobStage::Verifying, now);
         }
     }
-    if (!status.success) return fail(job, download_failure(status, answer, job.file->parent_path()));
+    if (!status.success) {
+        const DownloadBounds bounds{job.limits.low_speed_seconds, size_cap(job.declared, job.limits)};
+        Failure failure = download_failure(status, answer, job.file->parent_path(), bounds);
+        // A file past its cap cannot be continued into anything installable.
+        if (failure.cause == cause::kTooLarge) remove_file(*job.file);
+        return fail(job, std::move(failure));
+    }
     job.total = job.done == 0 ? 1 : job.done;
     enter(job, JobStage::Verifying, now);
 }
@@ -245,11 +321,19 @@ Job Job::make(std::string app_id, JobKind kind, std::string version, std::uint64
     job.kind = kind;
     job.version = std::move(version);
     job.total = total;
+    job.declared = total;
     job.url = std::move(url);
     job.dir = std::move(dir);
     job.sha256 = std::move(sha256);
     job.since = now;
     return job;
+}
+
+std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t times_four = declared > kMax / 4 ? kMax : declared * 4;
+    const std::uint64_t plus_slack = declared > kMax - limits.size_slack ? kMax : declared + limits.size_slack;
+    return std::max(times_four, plus_slack);
 }
 
 std::string lower_extension(const std::filesystem::path& file) {
@@ -265,6 +349,45 @@ std::string download_file_name(std::string_view app_id, std::string_view url) {
     file += '-';
     file += name;
     return safe_component(file);
+}
+
+std::optional<std::uint64_t> unpacked_size(std::string_view listing) {
+    // "-rw-r--r--  0 1000   1000      16 Dec 14 02:00 name": the fifth field is the size;
+    // only regular files take space.
+    std::uint64_t total = 0;
+    while (!listing.empty()) {
+        const std::size_t end = std::min(listing.find('\n'), listing.size());
+        std::string_view line = listing.substr(0, end);
+        listing.remove_prefix(std::min(end + 1, listing.size()));
+        std::vector<std::string_view> fields;
+        while (fields.size() < 5) {
+            const std::size_t from = line.find_first_not_of(" \t\r");
+            if (from == std::string_view::npos) break;
+            line.remove_prefix(from);
+            const std::size_t to = std::min(line.find_first_of(" \t\r"), line.size());
+            fields.push_back(line.substr(0, to));
+            line.remove_prefix(to);
+        }
+        if (fields.empty()) continue;
+        if (fields.size() < 5) return std::nullopt;
+        if (!fields[0].starts_with('-')) continue;
+        std::uint64_t size = 0;
+        const auto [at, ec] = std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), size);
+        if (ec != std::errc() || at != fields[4].data() + fields[4].size()) return std::nullopt;
+        total = size > std::numeric_limits<std::uint64_t>::max() - total ? std::numeric_limits<std::uint64_t>::max()
+                                                                         : total + size;
+    }
+    return total;
+}
+
+std::filesystem::path writer_lock_file(const std::filesystem::path& download) {
+    auto name = download.filename();
+    name += ".lock";
+    return download.parent_path() / name;
+}
+
+std::filesystem::path listing_file(const std::filesystem::path& download) {
+    return download.parent_path() / "archive-listing.txt";
 }
 
 std::filesystem::path headers_file(const std::filesystem::path& download) {
@@ -331,6 +454,15 @@ void tick(Job& job, float seconds, platform::Instant now) {
                     job.total = std::max(job.total, job.done);
                 }
             }
+            // curl checks its size cap only against a length the server announces.
+            if (const std::uint64_t cap = size_cap(job.declared, job.limits); job.done > cap) {
+                job.child->terminate();
+                job.child.reset();
+                remove_file(writer_lock_file(*job.file));
+                remove_file(headers_file(*job.file));
+                remove_file(*job.file);
+                return fail(job, too_large(cap));
+            }
             auto polled = job.child->poll();
             if (!polled) return fail(job, {cause::kLostTrack, {}, polled.error()});
             if (!polled->has_value()) return;
@@ -363,6 +495,7 @@ void tick(Job& job, float seconds, platform::Instant now) {
             if (!polled->has_value()) return;
             const platform::ExitStatus status = **polled;
             job.child.reset();
+            if (job.listing) return listing_ended(job, status);
             const std::string ext = lower_extension(*job.file);
             if (ext == "zip") return status.success ? commit_unpack(job) : unpack_failed(job, status);
             if (!status.success)
@@ -380,6 +513,8 @@ void cancel(Job& job) {
     auto child = std::exchange(job.child, std::nullopt);
     if (!child) return;
     child->terminate();
+    if (job.stage == JobStage::Downloading && job.file) remove_file(writer_lock_file(*job.file));
+    if (job.listing && job.file) remove_file(listing_file(*job.file));
     if (job.stage == JobStage::Installing && job.file && lower_extension(*job.file) == "zip")
         (void)platform::remove_what_can_be_removed(staging_folder(job.dir));
 }

@@ -35,6 +35,24 @@ struct Verification {
     bool finished = false;
 };
 
+// Bounds on a download and an unpack, so that no server or archive can hold a job or fill the disk. Tests
+// lower them through the job so that a stalled download fails in seconds.
+struct JobLimits {
+    int connect_seconds = 30;
+    // Slower than this many bytes per second for this many seconds fails the download.
+    int low_speed_bytes = 1024;
+    int low_speed_seconds = 30;
+    int max_redirects = 10;
+    // The declared size is an estimate: a download may reach
+    // max(4 × declared, declared + size_slack) bytes.
+    std::uint64_t size_slack = 256ull * 1024 * 1024;
+    // An archive whose files add up to more than this is not unpacked.
+    std::uint64_t unpacked_max = 64ull * 1024 * 1024 * 1024;
+};
+
+// The most bytes a download of `declared` bytes may have.
+std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits);
+
 struct Job {
     std::optional<platform::Child> child;
     std::string app_id;
@@ -58,6 +76,11 @@ struct Job {
     std::uint64_t resumed_from = 0;
     // The download was started once more from zero after the server refused to continue it.
     bool restarted = false;
+    // The size the catalog declares, before the download raises `total`.
+    std::uint64_t declared = 0;
+    JobLimits limits;
+    // The child is the archive tool listing the archive, before anything is unpacked.
+    bool listing = false;
 
     static Job make(std::string app_id, JobKind kind, std::string version, std::uint64_t total, std::string url,
                     std::filesystem::path dir, std::string sha256, platform::Instant now);
@@ -86,6 +109,14 @@ std::string lower_extension(const std::filesystem::path& file);
 
 // The file name a download is stored under: app id, "-", the address's last path part.
 std::string download_file_name(std::string_view app_id, std::string_view url);
+
+// What an archive's listing (bsdtar -tv --numeric-owner) says its files add up to;
+// absent when the listing cannot be read.
+std::optional<std::uint64_t> unpacked_size(std::string_view listing);
+// The lock that the one curl writing a download holds, beside it.
+std::filesystem::path writer_lock_file(const std::filesystem::path& download);
+// Where the archive tool writes an archive's listing, beside it.
+std::filesystem::path listing_file(const std::filesystem::path& download);
 
 // Where curl writes the response headers of a download, beside it.
 std::filesystem::path headers_file(const std::filesystem::path& download);

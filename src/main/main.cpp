@@ -8,6 +8,9 @@
 
 #include "app/frame_update.h"
 #include "app/launcher_app.h"
+#include "i18n/translate.h"
+#include "store/paths.h"
+#include "store/settings.h"
 #include "platform/platform.h"
 #include "theme/assets.h"
 #include "theme/fonts.h"
@@ -24,6 +27,21 @@ int main(int argc, char** argv) {
     if (screenshot) {
         desc.no_focus = true;
         desc.keep_below = true;
+    }
+
+    // One launcher per user: two would overwrite each other's records. A picture run
+    // writes nothing and may run beside the user's launcher.
+    std::optional<ov::platform::InstanceLock> instance;
+    if (!screenshot) {
+        const ov::Paths paths = ov::Paths::make();
+        auto lock = ov::platform::InstanceLock::try_acquire(paths.instance_lock());
+        if (lock && !*lock) {
+            const bool spanish = ov::resolve(ov::load_settings(paths.settings()).language);
+            std::fprintf(stderr, "%s\n", std::string(ov::tr(spanish, ov::kAlreadyRunning)).c_str());
+            return 0;
+        }
+        // A lock that cannot be made (an unwritable folder) does not keep the launcher from starting.
+        if (lock) instance = std::move(*lock);
     }
 
     const ov::Status result = ov::ui::run(desc, [&]() -> ov::ui::FrameFn {

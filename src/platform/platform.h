@@ -81,6 +81,8 @@ bool remove_what_can_be_removed(const fs::path& path);
 Status move_path(const fs::path& from, const fs::path& to);
 bool path_exists(const fs::path& path);
 std::optional<std::uint64_t> file_size_of(const fs::path& path);
+// Bytes free to this user on the drive that holds `path`, or its nearest existing ancestor.
+Result<std::uint64_t> free_space(const fs::path& path);
 
 struct DirEntry {
     fs::path path;
@@ -100,13 +102,61 @@ struct ExitStatus {
     std::optional<std::uint32_t> code = {};  // absent when a signal ended the process
 };
 
+// An exclusive lock on a file, held while the object lives, and, once handed to a
+// child process, for as long as that child lives too, whatever becomes of the launcher.
+class FileLock {
+public:
+    // Creates the file when missing. Absent when another process holds the lock.
+    static Result<std::optional<FileLock>> try_lock(const fs::path& path);
+
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+    // The descriptor (POSIX) or handle (Windows) of the open file.
+    std::intptr_t native() const { return handle_; }
+
+private:
+    FileLock() = default;
+    std::intptr_t handle_ = -1;
+};
+
+// The one launcher of a user: a lock held for the life of the process (a lock file on
+// POSIX, a named mutex on Windows), named after the local data folder.
+class InstanceLock {
+public:
+    // Absent when another launcher holds it.
+    static Result<std::optional<InstanceLock>> try_acquire(const fs::path& lock_file);
+
+    InstanceLock(InstanceLock&& other) noexcept;
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+private:
+    InstanceLock() = default;
+    std::optional<FileLock> file_;
+    [[maybe_unused]] void* mutex_ = nullptr;  // Windows
+};
+
+struct ChildOptions {
+    // Standard output goes to this file, created or truncated; absent: inherited.
+    std::optional<fs::path> output;
+    // The child holds this lock too, until it ends.
+    const FileLock* hold = nullptr;
+};
+
 // A child process. Owning it means owning its handle: destroying a Child
 // releases the handle but never stops the process.
 class Child {
 public:
     // Starts `program` (searched on PATH when it has no folder part) with
     // `args`, without a shell; streams and working folder are inherited.
-    static Result<Child> start(const std::string& program, const std::vector<std::string>& args);
+    static Result<Child> start(const std::string& program, const std::vector<std::string>& args,
+                               const ChildOptions& options = {});
 
     Child(Child&& other) noexcept;
     Child& operator=(Child&& other) noexcept;
@@ -132,6 +182,9 @@ private:
     [[maybe_unused]] void* handle_ = nullptr;  // process handle on Windows
     bool reaped_ = true;
 };
+
+// This process's id.
+long process_id();
 
 // Starts a program that lives on by itself: never waited for, never a zombie.
 Status start_detached(const std::string& program, const std::vector<std::string>& args);

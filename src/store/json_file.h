@@ -32,8 +32,8 @@ std::optional<Json> parse(std::string_view text, const RepeatIsFatal& repeat_is_
 // The whole file when it can be read and is valid UTF-8.
 std::optional<std::string> read_text(const std::filesystem::path& path);
 
-// Creates the folder, writes the text to the sibling "<name>.json.tmp", flushed to
-// disk, and renames it over `path`. Every failure is silent: saving is housekeeping.
+// Creates the folder, writes the text to the sibling "<name>.<process id>.json.tmp",
+// flushed to disk, and renames it over `path`. Every failure is silent: saving is housekeeping.
 void save_text(const std::filesystem::path& path, std::string_view text);
 
 // Pretty (two-space indent) or compact text, no final newline. Invalid UTF-8 in a

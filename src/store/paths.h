@@ -17,6 +17,8 @@ struct Paths {
     std::filesystem::path settings() const;
     std::filesystem::path downloads() const;
     std::filesystem::path installed() const;
+    // Held by the running launcher: one per user.
+    std::filesystem::path instance_lock() const;
 
     // Where apps go when the settings name no folder: "Programs" directly in the local
     // base, without the launcher's own level. Read anew on every call.

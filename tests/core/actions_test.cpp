@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "app/frame_steps.h"
 #include "app/job_queue.h"
 #include "platform/platform.h"
@@ -290,6 +294,36 @@ TEST(UpdateCheck, ScheduleFollowsTheIntervalAndWaitsOutAClockSetBack) {
     l.f.time->wall = checked + 10 * 86400;
     advance_frame(l.app);
     EXPECT_EQ(l.app.settings.last_check, checked);
+}
+
+TEST(UpdateCheck, LastChecksAtTheEndsOfTheRangeDoNotOverflow) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        std::int64_t last_check;
+        std::int64_t wall;
+        bool due;
+    } cases[] = {
+        {kMin, 1'780'000'000, true},
+        {kMin, kMax, true},
+        {kMin, 0, true},
+        {kMax, 1'780'000'000, false},
+        {kMax, 0, false},
+        {kMax - 3599, kMax, false},
+        {kMax - 3600, kMax, true},
+        {-1, 3599, true},
+        {1, 3600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.last_check) + " at " + std::to_string(c.wall));
+        Launcher l;
+        l.app.settings.check_every = CheckEvery::Hour;
+        l.app.settings.last_check = c.last_check;
+        l.f.time->wall = c.wall;
+        advance_frame(l.app);
+        EXPECT_EQ(l.app.checking_until.has_value(), c.due);
+        EXPECT_EQ(l.app.settings.last_check, c.due ? c.wall : c.last_check);
+    }
 }
 
 TEST(Frame, SavesDirtyFilesAndPicksTheRepaintDelay) {

@@ -71,7 +71,7 @@ coming_soon = false
 glyph = "heron"
 features = [{ title = "F", text = "ft", extra = true }]
 shots = [{ caption = "S", image = "s.png" }]
-releases = [{ version = "2.0.0-rc1", date = "2026-01-02", size_mb = 12, notes = ["n1", "n2"], prerelease = true, download_url = "https://d/x.msi", sha256 = "ABCdef01", mirror = "m" }]
+releases = [{ version = "2.0.0-rc1", date = "2026-01-02", size_mb = 12, notes = ["n1", "n2"], prerelease = true, download_url = "https://d/x.msi", sha256 = "ABCdef01ABCdef01ABCdef01ABCdef01ABCdef01ABCdef01ABCdef01ABCdef01", mirror = "m" }]
 [apps.extra]
 deep = { deeper = 1 }
 )");
@@ -103,7 +103,7 @@ deep = { deeper = 1 }
     EXPECT_EQ(r.notes, (std::vector<std::string>{"n1", "n2"}));
     EXPECT_TRUE(r.prerelease);
     EXPECT_EQ(r.download_url, "https://d/x.msi");
-    EXPECT_EQ(r.sha256, "abcdef01");
+    EXPECT_EQ(r.sha256, "abcdef01abcdef01abcdef01abcdef01abcdef01abcdef01abcdef01abcdef01");
 }
 
 TEST(CatalogParse, SizeAcceptsIntegerAndDecimal) {
@@ -172,7 +172,7 @@ name = "B"
 // Every error fails the whole text, and the message tells the editor where to look.
 TEST(CatalogParse, ErrorsFailTheWholeTextWithAPlace) {
     struct Case {
-        const char* text;
+        std::string text;
         std::vector<std::string> says;
     };
     const Case cases[] = {
@@ -199,6 +199,15 @@ TEST(CatalogParse, ErrorsFailTheWholeTextWithAPlace) {
          {"\"notes\"", "table"}},
         {"[[apps]]\nid = \"a\"\nname = \"A\"\nreleases = [{ version = \"1\", size_mb = \"12\" }]\n",
          {"\"size_mb\"", "number"}},
+        // A digest that can never match names its app and release.
+        {"[[apps]]\nid = \"a\"\nname = \"A\"\nreleases = [{ version = \"1\", sha256 = \"abc\" }]\n",
+         {"app 1 (\"a\")", "release 1", "\"sha256\"", "64 hexadecimal digits", "line 4"}},
+        {"[[apps]]\nid = \"a\"\nname = \"A\"\nreleases = [{ version = \"1\", sha256 = \"" + std::string(63, 'a') +
+             "g\" }]\n",
+         {"app 1 (\"a\")", "\"sha256\"", "64 hexadecimal digits"}},
+        {"[[apps]]\nid = \"a\"\nname = \"A\"\nreleases = [{ version = \"1\", sha256 = \"" + std::string(65, 'a') +
+             "\" }]\n",
+         {"\"sha256\"", "64 hexadecimal digits"}},
         {"apps = 3\n", {"\"apps\"", "line 1"}},
         {"apps = [\"a\"]\n", {"app 1", "table"}},
     };
@@ -208,6 +217,67 @@ TEST(CatalogParse, ErrorsFailTheWholeTextWithAPlace) {
         for (const std::string& part : c.says)
             EXPECT_NE(parsed.error().find(part), std::string::npos) << parsed.error() << "\nshould say: " << part;
     }
+}
+
+// Table headers that begin with something other than a key are refused with a place,
+// never handed to the TOML reader, which asserts they cannot occur.
+TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
+    const struct {
+        std::string text;
+        std::string place;
+    } cases[] = {
+        {"[.]", "line 1, column 2"},
+        {"[!]", "line 1, column 2"},
+        {"[..]", "line 1, column 2"},
+        {"[=]", "line 1, column 2"},
+        {"[#]", "line 1, column 2"},
+        {"[\n]", "line 1, column 2"},
+        {"[\r\n]", "line 1, column 2"},
+        {"[ \t.a]", "line 1, column 4"},
+        {"[[.]]", "line 1, column 3"},
+        {"[[ !]]", "line 1, column 4"},
+        {"[[[apps]]", "line 1, column 3"},
+        {"[[ [a]]", "line 1, column 4"},
+        {"[\xc3\xa9]", "line 1, column 2"},
+        {"[\x01]", "line 1, column 2"},
+        {"\xEF\xBB\xBF[.]", "line 1, column 3"},
+        {"a = 1\n  [.]\n", "line 2, column 4"},
+        {"s = \"\"\"\n\n\"\"\"\n[!]", "line 4, column 2"},
+        {"a = [\n1]\n[.]", "line 3, column 2"},
+    };
+    for (const auto& c : cases) {
+        const Result<Catalog> parsed = parse_catalog(c.text);
+        ASSERT_FALSE(parsed.ok()) << c.text;
+        EXPECT_NE(parsed.error().find("a table header must hold a key"), std::string::npos) << parsed.error();
+        EXPECT_NE(parsed.error().find(c.place), std::string::npos) << parsed.error() << " for " << c.text;
+    }
+    // A "}" where an array expects a value, and Unicode line breaks outside strings: the
+    // reader asserts these cannot occur.
+    const struct {
+        std::string text;
+        std::string says;
+    } others[] = {
+        {"a = [}]", "expected a value or the closing ']' of the array (line 1, column 6)"},
+        {"a = [ \n # c\n }]", "expected a value or the closing ']' of the array (line 3, column 2)"},
+        {"a = [1, }]", "expected a value or the closing ']' of the array (line 1, column 9)"},
+        {"a = [[}]]", "expected a value or the closing ']' of the array (line 1, column 7)"},
+        {"a = [{}, }]", "expected a value or the closing ']' of the array (line 1, column 10)"},
+        {"a = [\xE2\x80\xA8]", "a Unicode line break is allowed only in strings and comments (line 1, column 6)"},
+        {"a = [\xC2\x85]", "a Unicode line break is allowed only in strings and comments (line 1, column 6)"},
+        {"\xE2\x80\xA9", "a Unicode line break is allowed only in strings and comments (line 1, column 1)"},
+    };
+    for (const auto& c : others) {
+        const Result<Catalog> parsed = parse_catalog(c.text);
+        ASSERT_FALSE(parsed.ok()) << c.text;
+        EXPECT_EQ(parsed.error(), c.says);
+    }
+    // The same brackets where they are no header, and headers that the reader itself refuses.
+    for (const std::string_view ok : {"s = \"\xE2\x80\xA8\"\n# \xC2\x85\n", "a = { b = [] }\n", "a = [1, [2], {}]\n",
+                                      "a = [\n[+1]]\n", "a = [\n[{ x = 1 }]]\n", "s = '''\n[.]\n'''\n", "# [.]\n",
+                                  "['a']\n", "[\ta]\n", "[ \"b\" ]\n", "s = \"[.]\"\n"})
+        EXPECT_TRUE(parse_catalog(ok).ok()) << ok;
+    for (const std::string_view refused : {"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]", "[\xc2\xa0" "a]"})
+        EXPECT_FALSE(parse_catalog(refused).ok()) << refused;
 }
 
 TEST(AppEntryQueries, NamePartsAndInitials) {

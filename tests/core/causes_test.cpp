@@ -26,6 +26,12 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
         {6, 0, "the server could not be found; check the connection and the download address (exit code: 6)"},
         {7, 0, "the server could not be reached; check the connection and try again (exit code: 7)"},
         {28, 0, "the connection timed out; check the connection and try again (exit code: 28)"},
+        // An answer had begun: the low-speed limit ended the transfer.
+        {28, 206, "the download nearly stopped for 30 seconds; try again later to continue it (exit code: 28)"},
+        // A protocol refused after a redirect, and one refused from the start.
+        {1, 302, "the download address redirects to an address the release does not allow (https only without a "
+                 "sha256); check the download address in the catalog (exit code: 1)"},
+        {1, 0, "the download address is not valid; check it in the catalog (exit code: 1)"},
         {56, 0, "the download was interrupted; try again to continue it (exit code: 56)"},
         {23, 0, "cannot write to /data/downloads; free some space or check its permissions, then try again "
                 "(exit code: 23)"},
@@ -44,6 +50,11 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
         EXPECT_NE(spanish, c.english);
         EXPECT_TRUE(spanish.ends_with("(exit code: " + std::to_string(c.code) + ")")) << spanish;
     }
+    // The size cap is named.
+    const Failure large = download_failure(exited(63), {200, std::nullopt}, folder, {30, 300ull * 1024 * 1024});
+    EXPECT_EQ(failure_text(large, false),
+              "the download grew past 300 MB, far beyond the size the catalog gives; it was deleted. Check the "
+              "release in the catalog (exit code: 63)");
     // A signal has no exit code.
     const Failure killed = download_failure({false, "signal: 9", std::nullopt}, {}, folder);
     EXPECT_EQ(failure_text(killed, false), "the download failed; try again later (signal: 9)");

@@ -85,7 +85,8 @@ TEST(Translate, SpanishKeepsExactlyThePlaceholdersOfItsKey) {
     const std::set<std::string_view> known = {"{name}", "{v}",    "{e}",     "{n}",
                                               "{count}", "{date}", "{version}", "{done}",
                                               "{total}", "{ago}",  "{sources}", "{status}",
-                                              "{folder}", "{program}", "{example}"};
+                                              "{folder}", "{program}", "{example}",
+                                              "{size}", "{limit}", "{free}", "{seconds}"};
     for (const Translation& row : translation_table()) {
         const auto in_key = placeholders(row.english);
         EXPECT_EQ(placeholders(row.spanish), in_key) << row.english;

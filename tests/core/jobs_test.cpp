@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "support/http_server.h"
 #include "support/stand_in.h"
 #include "support/temp_dir.h"
+#include "support/tls.h"
 
 namespace ov {
 namespace {
@@ -234,7 +237,7 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
 
 TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     // A stand-in curl that writes nothing and succeeds: the job still goes on, with a
-    // total of 1, and the archive tool then fails on the missing file, leaving nothing behind.
+    // total of 1, and the archive tool then fails to list the missing file, leaving nothing behind.
     StandIns tools(tmp.path());
     tools.add("curl");
     const std::string url = "https://downloads.example/v1/tern-1.2.0.zip?sig=abc";
@@ -244,13 +247,17 @@ TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     ASSERT_TRUE(job.outcome.running()) << job.outcome.text();
     ASSERT_TRUE(finish(job));
     const fs::path file = downloads / "tern-tern-1.2.0.zip";
-    EXPECT_EQ(tools.args_of("curl"), (std::vector<std::string>{"-L", "-s", "-f", "-D", headers_file(file).string(),
-                                                               "-C", "-", "-o", file.string(), url}));
+    // 5 MiB declared: the cap is 5 MiB + 256 MiB. No sha256: https alone, redirects included.
+    EXPECT_EQ(tools.args_of("curl"),
+              (std::vector<std::string>{"-q", "-g", "-L", "--max-redirs", "10", "--proto", "=https", "--proto-redir",
+                                        "=https", "--connect-timeout", "30", "--speed-limit", "1024", "--speed-time",
+                                        "30", "--max-filesize", std::to_string(261 * kMiB), "-s", "-f", "-D",
+                                        headers_file(file).string(), "-C", "-", "-o", file.string(), url}));
     EXPECT_TRUE(fs::is_directory(downloads));
     EXPECT_EQ(job.total, 1u);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
     EXPECT_EQ(job.outcome.text(),
-              "the archive could not be unpacked; it was deleted and will be downloaded again on the next try "
+              "the archive's contents could not be read; it was deleted and will be downloaded again on the next try "
               "(exit code: 1)");
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_FALSE(fs::exists(staging_folder(dir)));
@@ -380,6 +387,337 @@ TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
     }
     EXPECT_FALSE(tools.args_of("curl"));
     EXPECT_FALSE(fs::exists(downloads));
+}
+
+TEST(DownloadCap, FourTimesTheDeclaredSizeOrQuarterGigabyteMore) {
+    const JobLimits limits;
+    const struct {
+        std::uint64_t declared;
+        std::uint64_t cap;
+    } cases[] = {
+        {0, 256 * kMiB},
+        {kMiB, 257 * kMiB},
+        {85 * kMiB, 341 * kMiB},
+        {86 * kMiB, 344 * kMiB},
+        {std::uint64_t{1} << 62, std::numeric_limits<std::uint64_t>::max()},
+        {std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(size_cap(c.declared, limits), c.cap) << c.declared;
+}
+
+TEST_F(JobRun, ReleasesWithAChecksumAllowHttpAndHttpsOnly) {
+    StandIns tools(tmp.path());
+    tools.add("curl");
+    Job job = make("http://downloads.example/tern.bin", kMiB, std::string(64, 'a'));
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    const auto args = tools.args_of("curl");
+    ASSERT_TRUE(args);
+    for (const std::string option : {"--proto", "--proto-redir"}) {
+        const auto it = std::find(args->begin(), args->end(), option);
+        ASSERT_NE(it, args->end()) << option;
+        EXPECT_EQ(*std::next(it), "=http,https") << option;
+    }
+    EXPECT_EQ(args->front(), "-q");
+}
+
+TEST_F(JobRun, GlobbingAddressIsFetchedOnceAsWritten) {
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(2000);
+    server.put("/dl/good{,,}.bin", body);
+    server.put("/dl/good.bin", "other");
+    Job job = make(server.url("/dl/good{,,}.bin"), kMiB, sha256_hex(body));
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job)) << job.outcome.text();
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, "/dl/good{,,}.bin");
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
+}
+
+TEST_F(JobRun, EndlessOversizedAndDrippingResponsesFailInSeconds) {
+    ASSERT_TRUE(server.ok());
+    server.endless("/dl/endless.bin");
+    server.drip("/dl/drip.bin");
+    server.put("/dl/big.bin", pattern(300 * 1024));
+    const struct {
+        std::string path;
+        std::string english;
+        std::string spanish;
+        bool kept;  // the part stays for the next try
+    } cases[] = {
+        // No length announced: the job's own watch stops curl at the cap.
+        {"/dl/endless.bin",
+         "the download grew past 256 KB, far beyond the size the catalog gives; it was deleted. Check the release in "
+         "the catalog",
+         "la descarga superó 256 KB, mucho más que el tamaño que indica el catálogo; se eliminó. Revisa la versión en "
+         "el catálogo",
+         false},
+        // A length past the cap: curl refuses it at once.
+        {"/dl/big.bin",
+         "the download grew past 256 KB, far beyond the size the catalog gives; it was deleted. Check the release in "
+         "the catalog (exit code: 63)",
+         "la descarga superó 256 KB, mucho más que el tamaño que indica el catálogo; se eliminó. Revisa la versión en "
+         "el catálogo (exit code: 63)",
+         false},
+        {"/dl/drip.bin", "the download nearly stopped for 2 seconds; try again later to continue it (exit code: 28)",
+         "la descarga casi se detuvo durante 2 segundos; vuelve a intentarlo más tarde para continuarla "
+         "(exit code: 28)",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Job job = make(server.url(c.path), 64 * 1024, std::string(64, 'a'));
+        job.limits.low_speed_seconds = 2;
+        job.limits.size_slack = 0;  // the cap: 4 × 64 KiB
+        start(job, downloads, now);
+        ASSERT_TRUE(finish(job));
+        EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+        EXPECT_EQ(job.outcome.text(false), c.english);
+        EXPECT_EQ(job.outcome.text(true), c.spanish);
+        EXPECT_FALSE(job.child);
+        const fs::path file = downloads / ("tern-" + fs::path(c.path).filename().string());
+        EXPECT_EQ(fs::exists(file), c.kept);
+        EXPECT_LE(size_of(file), 256u * 1024);
+    }
+}
+
+// An https server with a certificate of the test's own, trusted by curl in this test only.
+class HttpsJobRun : public JobRun {
+protected:
+    std::optional<test::TlsFiles> tls = test::make_self_signed(tmp.path());
+    std::unique_ptr<HttpServer> secure = tls ? std::make_unique<HttpServer>(*tls) : nullptr;
+    ScopedEnv trust{"CURL_CA_BUNDLE", tls ? tls->cert.c_str() : nullptr};
+};
+
+TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
+    ASSERT_TRUE(tls) << "openssl could not make a certificate";
+    ASSERT_TRUE(secure && secure->ok());
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(4000);
+    server.put("/dl/plain.bin", body);
+    secure->put("/dl/secure.bin", body);
+    secure->redirect("/to-http.bin", server.url("/dl/plain.bin"));
+    secure->redirect("/to-ftp.bin", "ftp://127.0.0.1:9/plain.bin");
+    secure->redirect("/to-https.bin", secure->url("/dl/secure.bin"));
+    server.redirect("/http-to-ftp.bin", "ftp://127.0.0.1:9/plain.bin");
+    server.redirect("/http-to-http.bin", server.url("/dl/plain.bin"));
+    const std::string refused =
+        "the download address redirects to an address the release does not allow (https only without a sha256); "
+        "check the download address in the catalog (exit code: 1)";
+    const struct {
+        std::string url;
+        std::string sha256;
+        std::string failure;  // empty: downloaded
+    } cases[] = {
+        {secure->url("/to-http.bin"), "", refused},
+        {secure->url("/to-ftp.bin"), "", refused},
+        {secure->url("/to-https.bin"), "", ""},
+        {server.url("/http-to-ftp.bin"), sha256_hex(body), refused},
+        {server.url("/http-to-http.bin"), sha256_hex(body), ""},
+        {secure->url("/to-http.bin"), sha256_hex(body), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " sha256: " + c.sha256);
+        const std::size_t plain_before = server.requests().size();
+        Job job = make(c.url, kMiB, c.sha256);
+        start(job, downloads, now);
+        ASSERT_TRUE(run_until(job, [](const Job& j) { return j.stage != JobStage::Downloading || !j.outcome.running(); }));
+        if (c.failure.empty()) {
+            EXPECT_EQ(job.stage, JobStage::Verifying) << job.outcome.text();
+            EXPECT_EQ(read(*job.file), body);
+        } else {
+            EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+            EXPECT_EQ(job.outcome.text(), c.failure);
+            EXPECT_NE(job.outcome.text(true).find("solo https sin sha256"), std::string::npos);
+            // The refused address was never asked for.
+            if (c.url.starts_with("https")) {
+                EXPECT_EQ(server.requests().size(), plain_before);
+            }
+            EXPECT_EQ(size_of(*job.file), 0u);
+        }
+        fs::remove_all(downloads);
+    }
+}
+
+TEST_F(HttpsJobRun, UnderstatedSizeNeverPassesForComplete) {
+    // The catalog says 1 KB; the file is 100 KB and 10 KB of it is kept from before.
+    ASSERT_TRUE(tls) << "openssl could not make a certificate";
+    ASSERT_TRUE(secure && secure->ok());
+    const std::string body = pattern(100 * 1024);
+    secure->put("/dl/tern.bin", body);
+    for (const std::string& digest : {std::string(), sha256_hex(body)}) {
+        SCOPED_TRACE(digest.empty() ? "without sha256" : "with sha256");
+        const fs::path file = downloads / "tern-tern.bin";
+        write(file, body.substr(0, 10 * 1024));
+        const std::size_t before = secure->requests().size();
+        Job job = make(secure->url("/dl/tern.bin"), 1024, digest);
+        start(job, downloads, now);
+        ASSERT_TRUE(run_to_stage(job, JobStage::Installing)) << job.outcome.text();
+        const auto seen = secure->requests();
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().range, "bytes=10240-");
+        EXPECT_EQ(read(file), body);
+        fs::remove_all(downloads);
+    }
+}
+
+TEST(ArchiveListing, RegularFilesAddUp) {
+    const struct {
+        std::string listing;
+        std::optional<std::uint64_t> size;
+    } cases[] = {
+        {"", 0},
+        {"drwxr-xr-x  0 0      0           0 Dec 14 02:39 ./\n"
+         "lrwxrwxrwx  0 0      0           0 Dec 14 02:39 ./link -> big\n"
+         "-rw-r--r--  0 0      0   100000000 Dec 14 02:39 ./big\n"
+         "-rw-r--r--  0 1000   1000        3 Dec 14 02:39 ./bin/a b.txt\n",
+         100000003},
+        // Windows line ends, and a last line without one.
+        {"-rw-r--r--  0 0 0 5 Dec 14 02:39 a\r\n-rw-r--r--  0 0 0 7 Dec 14 02:39 b", 12},
+        // Sizes past 64 bits in total saturate instead of wrapping around.
+        {"-rw-r--r--  0 0 0 18446744073709551615 Dec 14 02:39 a\n-rw-r--r--  0 0 0 2 Dec 14 02:39 b\n",
+         std::numeric_limits<std::uint64_t>::max()},
+        // Text that is not a listing.
+        {"-rw-r--r--  0 0 0 many Dec 14 02:39 a\n", std::nullopt},
+        {"bsdtar: Error opening archive\n", std::nullopt},
+        {"-rw-r--r--  0 0 0 -5 Dec 14 02:39 a\n", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unpacked_size(c.listing), c.size) << c.listing;
+}
+
+TEST_F(JobRun, ArchivesTooLargeToUnpackAreRefusedBeforeUnpacking) {
+    // A 64 MiB file of zeros zips to a few kilobytes; the limit is lowered to 16 MiB.
+    const fs::path src = tmp / "bomb-src";
+    fs::create_directories(src);
+    {
+        std::ofstream out(src / "zeros.bin", std::ios::binary);
+        const std::string zeros(kMiB, '\0');
+        for (int i = 0; i < 64; ++i) out << zeros;
+    }
+    write(src / "readme.txt", "hi\n");
+    ASSERT_TRUE(run("bsdtar", {"-a", "-cf", (tmp / "bomb.zip").string(), "-C", src.string(), "."}));
+    // A sparse file of 10 TiB in a pax archive named .zip: more than any drive here has free.
+    const fs::path huge_src = tmp / "huge-src";
+    fs::create_directories(huge_src);
+    std::error_code sparse_ec;
+    {
+        std::ofstream(huge_src / "huge.bin");
+        fs::resize_file(huge_src / "huge.bin", std::uint64_t{10} << 40, sparse_ec);
+    }
+    const bool huge = !sparse_ec && run("bsdtar", {"--format=pax", "-cf", (tmp / "huge.zip").string(), "-C",
+                                                   huge_src.string(), "huge.bin"});
+    const struct {
+        std::string archive;
+        std::uint64_t limit;
+        std::string english;
+        bool deleted;  // a bad archive goes; one that does not fit the drive stays
+    } cases[] = {
+        {"bomb.zip", 16 * kMiB, "the archive would unpack to 64 MB, more than 16 MB; check the release in the catalog",
+         true},
+        {"huge.zip", std::numeric_limits<std::uint64_t>::max(),
+         "the archive would unpack to 10240.0 GB, but the install folder's drive has ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        if (c.archive == "huge.zip" && !huge) {
+            ADD_FAILURE() << "no sparse file here: the drive-space case did not run";
+            continue;
+        }
+        const std::string body = read(tmp / c.archive);
+        write(downloads / "tern-tern.zip", body);
+        Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
+        job.limits.unpacked_max = c.limit;
+        start(job, downloads, now);
+        ASSERT_TRUE(finish(job));
+        EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+        EXPECT_TRUE(job.outcome.text().starts_with(c.english)) << job.outcome.text();
+        EXPECT_NE(job.outcome.text(true), job.outcome.text());
+        EXPECT_FALSE(fs::exists(dir));
+        EXPECT_FALSE(fs::exists(staging_folder(dir)));
+        EXPECT_FALSE(fs::exists(listing_file(downloads / "tern-tern.zip")));
+        EXPECT_EQ(fs::exists(downloads / "tern-tern.zip"), !c.deleted);
+        fs::remove_all(downloads);
+    }
+}
+
+TEST_F(JobRun, ArchiveThatUnderstatesItsFilesIsNotUnpackedPastWhatItStates) {
+    // 8 MiB of zeros whose headers claim 100 bytes: the listing passes, and the archive
+    // tool holds the file to the stated size and fails.
+    const fs::path src = tmp / "lie-src";
+    fs::create_directories(src);
+    write(src / "zeros.bin", std::string(8 * kMiB, '\0'));
+    ASSERT_TRUE(run("bsdtar", {"-a", "-cf", (tmp / "lie.zip").string(), "-C", src.string(), "zeros.bin"}));
+    std::string body = read(tmp / "lie.zip");
+    const auto set_u32 = [&](std::size_t at, std::uint32_t value) {
+        ASSERT_LE(at + 4, body.size());
+        for (int i = 0; i < 4; ++i) body[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    const std::size_t local = body.find(std::string("PK\x03\x04", 4));
+    const std::size_t central = body.find(std::string("PK\x01\x02", 4));
+    ASSERT_EQ(local, 0u);
+    ASSERT_NE(central, std::string::npos);
+    set_u32(local + 22, 100);
+    set_u32(central + 24, 100);
+    write(downloads / "tern-tern.zip", body);
+    Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+    EXPECT_TRUE(job.outcome.text().starts_with("the archive could not be unpacked; it was deleted"))
+        << job.outcome.text();
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_FALSE(fs::exists(staging_folder(dir)));
+}
+
+TEST_F(JobRun, ArchiveThatCannotBeListedIsDeleted) {
+    const std::string body = "this is not an archive";
+    write(downloads / "tern-tern.zip", body);
+    Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
+    start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+    EXPECT_TRUE(job.outcome.text().starts_with("the archive's contents could not be read; it was deleted"))
+        << job.outcome.text();
+    EXPECT_FALSE(fs::exists(downloads / "tern-tern.zip"));
+    EXPECT_FALSE(fs::exists(staging_folder(dir)));
+}
+
+TEST_F(JobRun, ACurlLeftByAKilledLauncherIsTheOnlyWriter) {
+    ASSERT_TRUE(server.ok());
+    const std::string body = pattern(200 * 1024);
+    server.put("/dl/tern.bin", body);
+    server.hold_after(50 * 1024);
+    const fs::path file = downloads / "tern-tern.bin";
+    Job first = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
+    start(first, downloads, now);
+    ASSERT_TRUE(run_until(first, [](const Job& j) { return j.done > 0; })) << first.outcome.text();
+    // The launcher dies: its job is gone, its curl runs on (the test keeps the handle only
+    // to end it at the end).
+    platform::Child orphan = std::move(*first.child);
+    first.child.reset();
+
+    // The next start finds the file held and writes nothing.
+    Job second = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
+    start(second, downloads, now);
+    ASSERT_TRUE(finish(second));
+    EXPECT_EQ(second.outcome.state, JobOutcome::State::Failed);
+    EXPECT_EQ(second.outcome.text(),
+              "an earlier download of this file is still running (a launcher that was closed during a download "
+              "leaves it running until it ends); try again in a few minutes");
+    EXPECT_NE(second.outcome.text(true), second.outcome.text());
+    EXPECT_FALSE(second.child);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // Once the orphan has ended, the next try continues the file and verifies it whole.
+    server.release();
+    auto ended = orphan.wait();
+    ASSERT_TRUE(ended && ended->success);
+    Job third = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
+    start(third, downloads, now);
+    ASSERT_TRUE(run_to_stage(third, JobStage::Installing)) << third.outcome.text();
+    EXPECT_EQ(read(file), body);
+    EXPECT_EQ(server.requests().size(), 1u);  // the kept file was whole: no second request
 }
 
 TEST_F(JobRun, MissingCurlFailsWithTheSystemsText) {
@@ -613,6 +951,62 @@ protected:
     fs::path root = tmp / "home" / "user" / "apps";
     LauncherApp app = LauncherApp::make(std::nullopt, std::nullopt, clock.clock());
 };
+
+TEST_F(JobQueue, InstallsGoOnlyIntoFoldersTheLauncherCreates) {
+    // A folder of the user's holds the name of one app, and two names clean to the same
+    // text: each install gets a folder of its own, and uninstalling removes only those.
+    ASSERT_TRUE(server.ok());
+    const struct {
+        std::string id;
+        std::string name;
+        std::string folder;
+    } apps[] = {
+        {"tern", "Orvane Tern", "Orvane Tern (tern)"},
+        {"toolx", "Tool/X", "Tool_X"},
+        {"toolc", "Tool:X", "Tool_X (toolc)"},
+    };
+    write(root / "Orvane Tern" / "notes.txt", "the user's");
+    std::string catalog;
+    for (const auto& a : apps) {
+        const std::string zip = zip_of(tmp.path(), a.id, {{"readme.txt", a.id + "\n"}});
+        server.put("/dl/" + a.id + ".zip", zip);
+        catalog += app_toml(a.id, a.name, {release_toml("1.0", server.url("/dl/" + a.id + ".zip"), sha256_hex(zip))});
+    }
+    use_catalog(catalog);
+    // Queued together: the folder of a queued job is taken too.
+    for (const auto& a : apps) act(action::Install{a.id, std::nullopt});
+    ASSERT_TRUE(run_idle());
+    for (const auto& a : apps) {
+        SCOPED_TRACE(a.id);
+        ASSERT_TRUE(app.installed.apps.contains(a.id)) << last_toast();
+        EXPECT_EQ(app.installed.apps.at(a.id).path, (root / a.folder).string());
+        EXPECT_EQ(read(root / a.folder / "readme.txt"), a.id + "\n");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "Orvane Tern"), fs::directory_iterator()), 1);
+
+    // A reinstall keeps the app's own folder.
+    act(action::Reinstall{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(app.installed.apps.at("tern").path, (root / "Orvane Tern (tern)").string());
+
+    for (const auto& a : apps) act(action::Uninstall{a.id});
+    ASSERT_TRUE(run_idle());
+    for (const auto& a : apps) EXPECT_FALSE(fs::exists(root / a.folder)) << a.folder;
+    EXPECT_EQ(read(root / "Orvane Tern" / "notes.txt"), "the user's");
+}
+
+TEST_F(JobQueue, WhenEveryFolderNameIsTakenTheInstallFailsAndTouchesNothing) {
+    write(root / "Orvane Tern" / "notes.txt", "the user's");
+    write(root / "Orvane Tern (tern)" / "notes.txt", "the user's");
+    for (int n = 2; n <= 99; ++n) write(root / ("Orvane Tern (tern) " + std::to_string(n)) / "notes.txt", "the user's");
+    use_catalog(app_toml("tern", "Orvane Tern", {release_toml("1.0", server.url("/dl/tern.zip"), std::string(64, 'a'))}));
+    act(action::Install{"tern", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "Install failed: every folder name for the app in " + root.string() +
+                                " is taken; choose another install folder in the settings");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(app.installed.apps.contains("tern"));
+}
 
 TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
     ASSERT_TRUE(server.ok());
@@ -1093,7 +1487,7 @@ TEST_F(JobQueue, AFailedUpdateLeavesTheOldVersionWhole) {
     const std::string v2 = zip_of(tmp.path(), "v2",
                                   {{"readme.txt", "v2\n"}, {"bin/tern", "v2 program\n"}, {"data/z.bin", data}});
     // Cut half-way, with the checksum of what is served: it downloads and verifies, and
-    // the unpacking fails part of the way in.
+    // the archive's listing fails part of the way in, before anything is unpacked.
     const std::string broken = v2.substr(0, v2.size() / 2);
     server.put("/dl/tern-1.zip", v1);
     server.put("/dl/tern-2.zip", broken);
@@ -1111,8 +1505,8 @@ TEST_F(JobQueue, AFailedUpdateLeavesTheOldVersionWhole) {
     act(action::Update{"tern"});
     ASSERT_TRUE(run_idle());
     EXPECT_EQ(last_toast(),
-              "Install failed: the archive could not be unpacked; it was deleted and will be downloaded again on the "
-              "next try (exit code: 1)");
+              "Install failed: the archive's contents could not be read; it was deleted and will be downloaded again "
+              "on the next try (exit code: 1)");
     EXPECT_EQ(app.installed.apps.at("tern"), v1_record);
     EXPECT_EQ(read(folder / "readme.txt"), "v1\n");
     EXPECT_EQ(read(folder / "bin" / "tern"), "v1 program\n");

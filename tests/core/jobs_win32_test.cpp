@@ -83,9 +83,13 @@ TEST_F(Win32Jobs, ZipIsDownloadedByCurlAndUnpackedByTar) {
     const fs::path folder = Paths::default_install_root() / "Orvane Tern";
     const fs::path staging = Paths::default_install_root() / "Orvane Tern.suiteov-staging";
     EXPECT_EQ(tools.args_of("curl"),
-              (std::vector<std::string>{"-L", "-s", "-f", "-D", path_to_utf8(headers_file(file)), "-C", "-", "-o",
-                                        path_to_utf8(file), kUrl}));
-    // The archive is unpacked beside the app's folder and moved into place.
+              (std::vector<std::string>{"-q", "-g", "-L", "--max-redirs", "10", "--proto", "=https", "--proto-redir",
+                                        "=https", "--connect-timeout", "30", "--speed-limit", "1024", "--speed-time",
+                                        "30", "--max-filesize", std::to_string(257ull * 1024 * 1024), "-s", "-f",
+                                        "-D", path_to_utf8(headers_file(file)), "-C", "-", "-o", path_to_utf8(file),
+                                        kUrl}));
+    // The archive is listed first (the stand-in lists nothing), then unpacked beside the
+    // app's folder and moved into place.
     EXPECT_EQ(tools.args_of("tar"),
               (std::vector<std::string>{"-xf", path_to_utf8(file), "-C", path_to_utf8(staging)}));
     EXPECT_FALSE(platform::path_exists(staging));

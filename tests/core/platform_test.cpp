@@ -158,6 +158,79 @@ TEST(PlatformProcess, ArgumentsArriveUnchanged) {
     EXPECT_EQ(*read_file(out), "a b||\"q\"|$HOME|");
 }
 
+TEST(PlatformProcess, OutputGoesToTheChosenFile) {
+    TempDir dir;
+    const auto out = dir / "out.txt";
+    ASSERT_TRUE(write_file(out, "old text that is longer").ok());
+    auto child = Child::start("sh", {"-c", "echo listed"}, {.output = out});
+    ASSERT_TRUE(child) << child.error();
+    auto status = child->wait();
+    ASSERT_TRUE(status && status->success);
+    auto text = read_file(out);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "listed\n");
+    // A file that cannot be made fails the start.
+    EXPECT_FALSE(Child::start("sh", {"-c", "true"}, {.output = dir / "missing" / "out.txt"}));
+}
+
+TEST(PlatformLocks, OneHolderAtATimeAndAChildKeepsItsHold) {
+    TempDir dir;
+    const auto file = dir / "download.lock";
+    auto first = FileLock::try_lock(file);
+    ASSERT_TRUE(first && *first);
+    auto second = FileLock::try_lock(file);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);  // held
+
+    // A child handed the lock keeps it after the launcher lets go, until it ends.
+    auto child = Child::start("sleep", {"600"}, {.output = std::nullopt, .hold = &**first});
+    ASSERT_TRUE(child) << child.error();
+    first->reset();
+    auto while_child = FileLock::try_lock(file);
+    ASSERT_TRUE(while_child);
+    EXPECT_FALSE(*while_child);
+    child->terminate();
+    auto after = FileLock::try_lock(file);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(*after);
+
+    // A child not handed the lock does not keep it.
+    auto other = Child::start("sleep", {"600"});
+    ASSERT_TRUE(other);
+    after->reset();
+    auto free_again = FileLock::try_lock(file);
+    ASSERT_TRUE(free_again);
+    EXPECT_TRUE(*free_again);
+    other->terminate();
+
+    EXPECT_FALSE(FileLock::try_lock(dir / "missing" / "x.lock"));
+}
+
+TEST(PlatformLocks, OneInstancePerLockFile) {
+    TempDir dir;
+    const auto file = dir / "data" / "launcher.lock";
+    auto first = InstanceLock::try_acquire(file);
+    ASSERT_TRUE(first && *first);
+    // Another process (flock(1)) finds it held.
+    EXPECT_FALSE(Child::start("flock", {"-n", file.string(), "true"})->wait()->success);
+    auto second = InstanceLock::try_acquire(file);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);
+    first->reset();
+    EXPECT_TRUE(Child::start("flock", {"-n", file.string(), "true"})->wait()->success);
+}
+
+TEST(PlatformFiles, FreeSpaceOfTheNearestExistingFolder) {
+    TempDir dir;
+    const auto here = free_space(dir.path());
+    ASSERT_TRUE(here) << here.error();
+    EXPECT_GT(*here, 0u);
+    const auto below = free_space(dir / "not" / "yet");
+    ASSERT_TRUE(below) << below.error();
+    EXPECT_GT(*below, 0u);
+    EXPECT_FALSE(free_space(""));
+}
+
 TEST(PlatformProcess, MissingProgramIsAnError) {
     auto child = Child::start("suiteov-no-such-program", {});
     ASSERT_FALSE(child);

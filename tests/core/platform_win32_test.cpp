@@ -62,6 +62,64 @@ TEST(Win32Process, ArgumentsArriveUnchanged) {
     EXPECT_EQ(split_records(*bytes), args);
 }
 
+TEST(Win32Process, OutputGoesToTheChosenFile) {
+    TempDir dir;
+    const fs::path out = dir / "out.txt";
+    auto child = Child::start("cmd", {"/c", "echo listed"}, {.output = out});
+    ASSERT_TRUE(child) << child.error();
+    auto status = child->wait();
+    ASSERT_TRUE(status && status->success);
+    auto text = read_file(out);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "listed\r\n");
+}
+
+TEST(Win32Locks, OneHolderAtATimeAndAChildKeepsItsHold) {
+    TempDir dir;
+    const fs::path file = dir / "download.lock";
+    auto first = FileLock::try_lock(file);
+    ASSERT_TRUE(first && *first);
+    auto second = FileLock::try_lock(file);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);
+    auto child = Child::start(child_program(), {"wait"}, {.output = std::nullopt, .hold = &**first});
+    ASSERT_TRUE(child) << child.error();
+    first->reset();
+    auto while_child = FileLock::try_lock(file);
+    ASSERT_TRUE(while_child);
+    EXPECT_FALSE(*while_child);
+    child->terminate();
+    auto after = FileLock::try_lock(file);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(*after);
+}
+
+TEST(Win32Locks, OneInstancePerDataFolder) {
+    TempDir dir;
+    auto first = InstanceLock::try_acquire(dir / "launcher.lock");
+    ASSERT_TRUE(first && *first);
+    auto second = InstanceLock::try_acquire(dir / "launcher.lock");
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second);
+    auto elsewhere = InstanceLock::try_acquire(dir / "other" / "launcher.lock");
+    ASSERT_TRUE(elsewhere);
+    EXPECT_TRUE(*elsewhere);
+    first->reset();
+    auto again = InstanceLock::try_acquire(dir / "launcher.lock");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(*again);
+}
+
+TEST(Win32Files, FreeSpaceOfTheNearestExistingFolder) {
+    TempDir dir;
+    const auto here = free_space(dir.path());
+    ASSERT_TRUE(here) << here.error();
+    EXPECT_GT(*here, 0u);
+    const auto below = free_space(dir / "not" / "yet");
+    ASSERT_TRUE(below) << below.error();
+    EXPECT_GT(*below, 0u);
+}
+
 TEST(Win32Process, PollReportsExitCodes) {
     const struct {
         const char* code;

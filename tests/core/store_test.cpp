@@ -319,16 +319,33 @@ TEST(SaveJson, ReplacesTheTargetAndLeavesNoTemporaryFile) {
 
 TEST(SaveJson, WritesThroughTheTemporaryFile) {
     // A target that cannot be replaced (a folder) shows the route: the new text waits
-    // in "<name>.json.tmp" and the target is left alone.
+    // in "<name>.<process id>.json.tmp" and the target is left alone.
     for (const auto& saver : savers()) {
         TempDir dir;
         const fs::path target = dir / saver.file;
         ASSERT_TRUE(platform::create_dirs(target / "inside").ok());
         saver.save(target);
-        const fs::path temp = dir / (fs::path(saver.file).stem().string() + ".json.tmp");
+        const fs::path temp = dir / (fs::path(saver.file).stem().string() + "." +
+                                     std::to_string(platform::process_id()) + ".json.tmp");
         ASSERT_TRUE(fs::exists(temp)) << saver.file;
         EXPECT_TRUE(read_back(temp).starts_with("{\n  \"")) << saver.file;
         EXPECT_TRUE(fs::is_directory(target / "inside"));
+    }
+}
+
+TEST(SaveJson, AnotherProcesssTemporaryFileIsLeftAlone) {
+    // Another launcher is half-way through its own save of the same file.
+    for (const auto& saver : savers()) {
+        TempDir dir;
+        const fs::path target = dir / saver.file;
+        const fs::path theirs = dir / (fs::path(saver.file).stem().string() + "." +
+                                       std::to_string(platform::process_id() + 1) + ".json.tmp");
+        write(theirs, "their half-written text");
+        write(dir / (fs::path(saver.file).stem().string() + ".json.tmp"), "an older launcher's");
+        saver.save(target);
+        EXPECT_TRUE(read_back(target).starts_with("{\n  \"")) << saver.file;
+        EXPECT_EQ(read_back(theirs), "their half-written text");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3) << saver.file;
     }
 }
 

@@ -3,7 +3,9 @@
 // It serves byte strings by path, answers other paths with a chosen status, records
 // what it was asked, and can hold a download part-way. It answers "Range: bytes=N-"
 // as a static web server does (206 with the rest, 416 "bytes */size" from the end
-// on), or, when told to, ignores ranges and sends the whole file.
+// on), or, when told to, ignores ranges and sends the whole file. It can also redirect,
+// send without end, or drip a few bytes at a time. Given a certificate and key it speaks
+// https instead.
 
 #include <httplib.h>
 
@@ -12,6 +14,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,33 +30,48 @@ struct SeenRequest {
     std::string range;  // the Range header, empty when there was none
 };
 
+// PEM files of a certificate and its key.
+struct TlsFiles {
+    std::string cert;
+    std::string key;
+};
+
 class HttpServer {
 public:
-    HttpServer() {
-        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
-        // The socket listens from here on; requests wait in its backlog until the thread accepts them.
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() does nothing before the loop runs, so wait for it (briefly) to begin.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (port_ > 0 && !server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    HttpServer() : HttpServer(std::make_unique<httplib::Server>(), "http") {}
+    explicit HttpServer(const TlsFiles& tls)
+        : HttpServer(std::make_unique<httplib::SSLServer>(tls.cert.c_str(), tls.key.c_str()), "https") {}
     ~HttpServer() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         gate_.notify_all();
-        server_.stop();
-        thread_.join();
+        server_->stop();
+        if (thread_.joinable()) thread_.join();
     }
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    bool ok() const { return port_ > 0; }
+    bool ok() const { return port_ > 0 && server_->is_valid(); }
     std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+        return scheme_ + "://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    }
+
+    // The path answers 302 with this Location.
+    void redirect(const std::string& path, std::string location) {
+        std::lock_guard lock(mutex_);
+        redirects_[path] = std::move(location);
+    }
+    // The path answers 200 and sends zeros without end, in chunks of no announced length.
+    void endless(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        endless_.insert(path);
+    }
+    // The path answers 200 and sends 10 bytes about every half second, without end.
+    void drip(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        drips_.insert(path);
     }
 
     void put(const std::string& path, std::string body) {
@@ -95,6 +114,24 @@ private:
     void handle(const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
         seen_.push_back({req.path, req.get_header_value("Range")});
+        if (const auto to = redirects_.find(req.path); to != redirects_.end()) {
+            res.set_redirect(to->second, 302);
+            return;
+        }
+        if (endless_.contains(req.path) || drips_.contains(req.path)) {
+            const bool drip = drips_.contains(req.path);
+            res.status = 200;
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this, drip](std::size_t, httplib::DataSink& sink) {
+                                                 static const std::string zeros(kSlice, '\0');
+                                                 std::unique_lock lock(mutex_);
+                                                 if (drip) gate_.wait_for(lock, std::chrono::milliseconds(500));
+                                                 if (stopping_) return false;
+                                                 lock.unlock();
+                                                 return sink.write(zeros.data(), drip ? 10 : zeros.size());
+                                             });
+            return;
+        }
         const auto it = files_.find(req.path);
         if (it == files_.end()) {
             res.status = missing_status_;
@@ -144,12 +181,29 @@ private:
         return static_cast<std::size_t>(std::stoull(digits));
     }
 
-    httplib::Server server_;
+    HttpServer(std::unique_ptr<httplib::Server> server, std::string scheme)
+        : server_(std::move(server)), scheme_(std::move(scheme)) {
+        if (!server_->is_valid()) return;  // a certificate that could not be loaded
+        server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); });
+        // The socket listens from here on; requests wait in its backlog until the thread accepts them.
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        // stop() does nothing before the loop runs, so wait for it (briefly) to begin.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (port_ > 0 && !server_->is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     std::thread thread_;
     int port_ = -1;
     mutable std::mutex mutex_;
     std::condition_variable gate_;
     std::map<std::string, std::string> files_;
+    std::map<std::string, std::string> redirects_;
+    std::set<std::string> endless_;
+    std::set<std::string> drips_;
     std::vector<SeenRequest> seen_;
     std::optional<std::size_t> hold_at_;
     int missing_status_ = 404;

@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "i18n/unicode.h"
 #include "platform/platform.h"
@@ -164,12 +167,102 @@ Status make_executable(const fs::path& path) {
     return {};
 }
 
+Result<std::optional<FileLock>> FileLock::try_lock(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return errno_error(errno);
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return std::optional<FileLock>{};
+        return errno_error(err);
+    }
+    FileLock lock;
+    lock.handle_ = fd;
+    return std::optional<FileLock>{std::move(lock)};
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) ::close(static_cast<int>(handle_));
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+// Closing releases the lock unless a child still holds the same open file.
+FileLock::~FileLock() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+Result<std::optional<InstanceLock>> InstanceLock::try_acquire(const fs::path& lock_file) {
+    if (lock_file.has_parent_path()) (void)create_dirs(lock_file.parent_path());
+    auto file = FileLock::try_lock(lock_file);
+    if (!file) return Error{file.error()};
+    if (!*file) return std::optional<InstanceLock>{};
+    InstanceLock lock;
+    lock.file_ = std::move(**file);
+    return std::optional<InstanceLock>{std::move(lock)};
+}
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept = default;
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept = default;
+InstanceLock::~InstanceLock() = default;
+
+Result<std::uint64_t> free_space(const fs::path& path) {
+    fs::path at = path;
+    while (!path_exists(at) && at.has_relative_path()) at = at.parent_path();
+    struct statvfs info{};
+    if (::statvfs(at.c_str(), &info) != 0) return errno_error(errno);
+    return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
+}
+
 // ---- Child -------------------------------------------------------------------
 
-Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args) {
+// Where a child finds a lock it holds for the launcher.
+constexpr int kHeldFd = 3;
+
+// Actions for posix_spawn, freed with the object.
+class SpawnActions {
+public:
+    SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+    ~SpawnActions() {
+        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+
+    bool ok() const { return ok_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    bool ok_ = false;
+};
+
+Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args,
+                           const ChildOptions& options) {
     Argv argv(program, args);
+    SpawnActions actions;
+    if (!actions.ok()) return errno_error(ENOMEM);
+    if (options.hold) {
+        // Any number other than its own: a descriptor dup2'ed onto itself would keep close-on-exec.
+        const int fd = static_cast<int>(options.hold->native());
+        const int err = ::posix_spawn_file_actions_adddup2(actions.get(), fd, fd == kHeldFd ? kHeldFd + 1 : kHeldFd);
+        if (err != 0) return errno_error(err);
+    }
+    if (options.output) {
+        const int err = ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, options.output->c_str(),
+                                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err != 0) return errno_error(err);
+    }
     pid_t pid = 0;
-    const int err = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.pointers.data(), environ);
+    const int err = ::posix_spawnp(&pid, program.c_str(), actions.get(), nullptr, argv.pointers.data(), environ);
     if (err != 0) return errno_error(err);
     Child child;
     child.pid_ = pid;
@@ -238,6 +331,8 @@ void Child::terminate() {
 }
 
 long Child::pid() const { return pid_; }
+
+long process_id() { return static_cast<long>(::getpid()); }
 
 Status start_detached(const std::string& program, const std::vector<std::string>& args) {
     Argv argv(program, args);

@@ -1,5 +1,8 @@
 // Windows file services that std::filesystem does not cover.
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/win32/os.h"
@@ -32,6 +35,79 @@ Status rename_over(const fs::path& from, const fs::path& to) {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Error{win32::last_error_text()};
     return {};
+}
+
+Result<std::optional<FileLock>> FileLock::try_lock(const fs::path& path) {
+    // Opened without sharing: while this handle or a child's copy of it is open, no one
+    // else opens the file.
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) return std::optional<FileLock>{};
+        return Error{win32::error_text(err)};
+    }
+    FileLock lock;
+    lock.handle_ = reinterpret_cast<std::intptr_t>(file);
+    return std::optional<FileLock>{std::move(lock)};
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+Result<std::optional<InstanceLock>> InstanceLock::try_acquire(const fs::path& lock_file) {
+    // A mutex of the session, named after the data folder (a name may hold no backslash).
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const wchar_t c : lock_file.native()) {
+        hash ^= static_cast<std::uint64_t>(c);
+        hash *= 1099511628211ull;
+    }
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Local\\SuiteOV-%016llx", static_cast<unsigned long long>(hash));
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+    if (!mutex) return Error{win32::last_error_text()};
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return std::optional<InstanceLock>{};
+    }
+    InstanceLock lock;
+    lock.mutex_ = mutex;
+    return std::optional<InstanceLock>{std::move(lock)};
+}
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : file_(std::move(other.file_)), mutex_(std::exchange(other.mutex_, nullptr)) {}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        if (mutex_) CloseHandle(mutex_);
+        file_ = std::move(other.file_);
+        mutex_ = std::exchange(other.mutex_, nullptr);
+    }
+    return *this;
+}
+
+InstanceLock::~InstanceLock() {
+    if (mutex_) CloseHandle(mutex_);
+}
+
+Result<std::uint64_t> free_space(const fs::path& path) {
+    fs::path at = path;
+    while (!path_exists(at) && at.has_relative_path()) at = at.parent_path();
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(at.c_str(), &available, nullptr, nullptr)) return Error{win32::last_error_text()};
+    return static_cast<std::uint64_t>(available.QuadPart);
 }
 
 // Windows decides by the file's extension what can run.

@@ -15,10 +15,19 @@ namespace {
 // inheritable handle of the process, whatever other threads are doing.
 class InheritedStreams {
 public:
-    InheritedStreams() {
+    // `output`, when given, is an inheritable handle that becomes the child's standard
+    // output; the object closes it.
+    explicit InheritedStreams(HANDLE output = nullptr, HANDLE hold = nullptr) {
         const HANDLE self = GetCurrentProcess();
+        // A lock the child keeps open: an inheritable copy, in the child's list only.
+        if (hold && DuplicateHandle(self, hold, self, &held_, 0, TRUE, DUPLICATE_SAME_ACCESS)) list_.push_back(held_);
         const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
         for (int i = 0; i < 3; ++i) {
+            if (i == 1 && output) {
+                std_[i] = output;
+                list_.push_back(output);
+                continue;
+            }
             const HANDLE handle = GetStdHandle(ids[i]);
             if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;  // a GUI program has none
             if (DuplicateHandle(self, handle, self, &std_[i], 0, TRUE, DUPLICATE_SAME_ACCESS))
@@ -63,13 +72,14 @@ public:
 
 private:
     HANDLE std_[3] = {};
+    HANDLE held_ = nullptr;
     std::vector<HANDLE> list_;
     std::vector<std::byte> storage_;
     LPPROC_THREAD_ATTRIBUTE_LIST attributes_ = nullptr;
 };
 
 Result<PROCESS_INFORMATION> create_process(const std::string& program, const std::vector<std::string>& args,
-                                           DWORD flags) {
+                                           DWORD flags, const ChildOptions& options = {}) {
     const auto wide_program = win32::to_wide(program);
     if (!wide_program) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
     // No file name holds a double quote, and a NUL would cut the command line short.
@@ -85,7 +95,14 @@ Result<PROCESS_INFORMATION> create_process(const std::string& program, const std
     }
     std::wstring command_line = win32::build_command_line(*wide_program, wide_args);
 
-    InheritedStreams streams;
+    HANDLE output = nullptr;
+    if (options.output) {
+        SECURITY_ATTRIBUTES inheritable{static_cast<DWORD>(sizeof(SECURITY_ATTRIBUTES)), nullptr, TRUE};
+        output = CreateFileW(options.output->c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (output == INVALID_HANDLE_VALUE) return Error{win32::last_error_text()};
+    }
+    InheritedStreams streams(output, options.hold ? reinterpret_cast<HANDLE>(options.hold->native()) : nullptr);
     STARTUPINFOEXW info{};
     info.StartupInfo.cb = sizeof info.StartupInfo;
     const bool inherit = streams.apply(info);
@@ -119,10 +136,11 @@ Result<ExitStatus> reap(void*& handle) {
 
 }  // namespace
 
-Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args) {
+Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args,
+                           const ChildOptions& options) {
     // The tools the launcher drives (curl, tar, msiexec, reg) are console programs:
     // without this each would flash a console window over the launcher.
-    auto process = create_process(program, args, CREATE_NO_WINDOW);
+    auto process = create_process(program, args, CREATE_NO_WINDOW, options);
     if (!process) return Error{process.error()};
     CloseHandle(process->hThread);
     Child child;
@@ -187,6 +205,8 @@ void Child::terminate() {
 }
 
 long Child::pid() const { return pid_; }
+
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
 Status start_detached(const std::string& program, const std::vector<std::string>& args) {
     // Opened apps are the user's: a console program gets its console.
