@@ -19,6 +19,7 @@ TOML_IMPL_NAMESPACE_END;
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -276,10 +277,25 @@ struct Trap {
     std::string_view what;
 };
 
+// A value at `i` (after "=", "[" or ",") that is "YYYY-MM-DD" and a "T" with anything
+// but a digit after it: the reader takes it for a date-time and asserts that a digit
+// follows. A bare key may look the same, so only values count.
+bool date_without_time_at(std::string_view text, std::size_t i) {
+    if (i + 12 > text.size()) return false;
+    std::size_t before = i;
+    while (before > 0 && std::string_view(" \t\r\n").find(text[before - 1]) != std::string_view::npos) --before;
+    if (before == 0 || std::string_view("=[,").find(text[before - 1]) == std::string_view::npos) return false;
+    const auto digit = [&](std::size_t k) { return text[k] >= '0' && text[k] <= '9'; };
+    for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!digit(i + k)) return false;
+    return text[i + 4] == '-' && text[i + 7] == '-' && (text[i + 10] == 'T' || text[i + 10] == 't') && !digit(i + 11);
+}
+
 // Finds those places before the reader sees the text: a table header whose key begins
 // with anything but a key ("[.]", "[!]", "[" and a line break), a "}" where an array
-// expects a value ("[}]", "[1, }]"), and the line breaks of Unicode (U+0085, U+2028,
-// U+2029) outside strings and comments. None of them is valid TOML. Headers, strings
+// expects a value ("[}]", "[1, }]"), a date whose "T" has no time after it, and the
+// line breaks of Unicode (U+0085, U+2028, U+2029) outside strings and comments. None
+// of them is valid TOML. Headers, strings
 // and comments are found as too_deep_at finds them.
 std::optional<Trap> reader_trap_at(std::string_view text) {
     std::size_t line = 1;
@@ -304,6 +320,8 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
         if (!blank) value_due = false;
         if (text.substr(i, 2) == "\xC2\x85" || text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9")
             return trap(i, "a Unicode line break is allowed only in strings and comments");
+        if (!header_line && date_without_time_at(text, i))
+            return trap(i + 11, "a date followed by 'T' needs a time: HH:MM:SS");
         if (c == '"' || c == '\'') {
             const std::size_t end = skip_string(text, i);
             for (std::size_t k = i; k < end; ++k) {

@@ -265,6 +265,9 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         {"a = [\xE2\x80\xA8]", "a Unicode line break is allowed only in strings and comments (line 1, column 6)"},
         {"a = [\xC2\x85]", "a Unicode line break is allowed only in strings and comments (line 1, column 6)"},
         {"\xE2\x80\xA9", "a Unicode line break is allowed only in strings and comments (line 1, column 1)"},
+        {"a = 1979-05-27T::", "a date followed by 'T' needs a time: HH:MM:SS (line 1, column 16)"},
+        {"a = [1979-05-27t-]", "a date followed by 'T' needs a time: HH:MM:SS (line 1, column 17)"},
+        {"a = [1,\n 2026-12-14T ]", "a date followed by 'T' needs a time: HH:MM:SS (line 2, column 13)"},
     };
     for (const auto& c : others) {
         const Result<Catalog> parsed = parse_catalog(c.text);
@@ -274,7 +277,9 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
     // The same brackets where they are no header, and headers that the reader itself refuses.
     for (const std::string_view ok : {"s = \"\xE2\x80\xA8\"\n# \xC2\x85\n", "a = { b = [] }\n", "a = [1, [2], {}]\n",
                                       "a = [\n[+1]]\n", "a = [\n[{ x = 1 }]]\n", "s = '''\n[.]\n'''\n", "# [.]\n",
-                                  "['a']\n", "[\ta]\n", "[ \"b\" ]\n", "s = \"[.]\"\n"})
+                                  "['a']\n", "[\ta]\n", "[ \"b\" ]\n", "s = \"[.]\"\n",
+                                  "a = 1979-05-27T07:32:00\n", "1979-05-27Tx = 1\n", "[1979-05-27Tx]\n",
+                                  "s = \"1979-05-27T:\"\n"})
         EXPECT_TRUE(parse_catalog(ok).ok()) << ok;
     for (const std::string_view refused : {"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]", "[\xc2\xa0" "a]"})
         EXPECT_FALSE(parse_catalog(refused).ok()) << refused;
