@@ -116,6 +116,14 @@ TEST_F(Win32Jobs, FailedDownloadRecordsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
+        // Under Wine the handle a curl held is let go a moment after the process is seen
+        // to end; a person's next try comes seconds later.
+        const auto lock = writer_lock_file(download());
+        for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
+            const auto held = platform::FileLock::try_lock(lock);
+            if (held && *held) break;
+            std::this_thread::sleep_for(20ms);
+        }
         tools.add("curl", c.code);
         app.actions.push_back(action::Install{"tern", std::nullopt});
         apply_actions(app);
