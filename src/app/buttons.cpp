@@ -97,6 +97,17 @@ ui::Rect draw_status_caption(ImDrawList* painter, const LauncherApp& app, const 
     return draw_caps(painter, x, y, anchor, caption.text, size, caption_color(app, entry, caption.color), spacing);
 }
 
+void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& entry, float x, float mid,
+                   float right, ui::FontId font, bool hoverable) {
+    const auto [base, accent] = entry.name_parts();
+    const float top = mid - ui::layout(std::string_view("Ag"), {font, 0, 0}, {}).size.y / 2;
+    const ui::Rect first = draw_elided(painter, x, top, base, font, palette.text, right - x);
+    const ui::Rect rest = draw_elided(painter, first.right, top, accent, font, app_ink(entry, palette), right - first.right);
+    if (hoverable && ImGui::IsMouseHoveringRect({x, first.top}, {rest.right, first.bottom}) &&
+        ui::text_width(base, font) + ui::text_width(accent, font) > right - x)
+        ImGui::SetTooltip("%.*s", int(entry.name.size()), entry.name.data());
+}
+
 ImGuiID app_widget_id(std::string_view what, std::string_view app_id) {
     // Hashed as raw bytes: ImHashStr would give "###" in an id a meaning.
     return ImHashData(app_id.data(), app_id.size(), ImGui::GetID(what.data(), what.data() + what.size()));

@@ -26,6 +26,12 @@ ui::Color caption_color(const LauncherApp& app, const AppEntry& entry, CaptionCo
 ui::Rect draw_status_caption(ImDrawList* painter, const LauncherApp& app, const AppEntry& entry, AppStatus status,
                              float x, float y, Anchor anchor, float size, float spacing);
 
+// The app's name on one line ending at `right`, vertically centred on `mid`: the base
+// part in `text`, the accent part in the app ink, each cut with "…" where room runs
+// out; while `hoverable` and the name is cut, its hover text shows it whole.
+void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& entry, float x, float mid,
+                   float right, ui::FontId font, bool hoverable);
+
 // A widget id for the app `app_id`, stable across frames: `what` names the widget.
 ImGuiID app_widget_id(std::string_view what, std::string_view app_id);
 

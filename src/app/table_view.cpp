@@ -171,18 +171,8 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
     app_icon(painter, {icon.x - 16, icon.y - 16, icon.x + 16, icon.y + 16}, brand_color(entry), entry.initials(),
              entry.glyph);
     const float text_x = icon.x + 16 + 12;
-    // The name stays in its column: the base part first, the accent part in what
-    // is left, each cut with "…"; the whole name shows in the hover text.
-    const auto [base, accent] = entry.name_parts();
-    const float name_right = column_x(kStatusAt) - 12;
-    const ui::FontId name_font = bold_font(16);
-    const float name_top = mid - 9 - ui::layout(std::string_view("Ag"), {name_font, 0, 0}, {}).size.y / 2;
-    const ui::Rect base_rect = draw_elided(painter, text_x, name_top, base, name_font, p.text, name_right - text_x);
-    const ui::Rect accent_rect = draw_elided(painter, base_rect.right, name_top, accent, name_font, app_ink(entry, p),
-                                             name_right - base_rect.right);
-    if (ui::text_width(base, name_font) + ui::text_width(accent, name_font) > name_right - text_x &&
-        ImGui::IsMouseHoveringRect({text_x, base_rect.top}, {accent_rect.right, base_rect.bottom}) && lit)
-        ImGui::SetTooltip("%.*s", int(entry.name.size()), entry.name.data());
+    // The name stays in its column.
+    draw_app_name(painter, p, entry, text_x, mid - 9, column_x(kStatusAt) - 12, bold_font(16), lit);
     draw_elided(painter, text_x, mid + 2, entry.tagline, proportional_font(12.5f), p.text_dim,
                 column_x(kStatusAt) - 12 - text_x);
 

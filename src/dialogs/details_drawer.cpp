@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/buttons.h"
 #include "app/controls.h"
 #include "app/launcher_app.h"
 #include "app/list_model.h"
@@ -111,15 +112,7 @@ void header_block(const Body& b) {
     app_icon(b.painter, {b.x, top, b.x + 72, top + 72}, brand_color(e), e.initials(), e.glyph);
 
     const float x = b.x + 72 + 18;
-    // A long name is cut to the column; the hover text shows it whole.
-    const auto [base, accent] = e.name_parts();
-    const ui::FontId font = bold_font(28);
-    const float right = b.x + b.width, name_top = top + 18 - ui::layout(std::string_view("Ag"), {font, 0, 0}, {}).size.y / 2;
-    const ui::Rect name = draw_elided(b.painter, x, name_top, base, font, p.text, right - x);
-    const ui::Rect rest = draw_elided(b.painter, name.right, name_top, accent, font, b.ink, right - name.right);
-    if (ui::text_width(base, font) + ui::text_width(accent, font) > right - x &&
-        ImGui::IsMouseHoveringRect({x, name.top}, {rest.right, name.bottom}) && ImGui::IsWindowHovered())
-        ImGui::SetTooltip("%.*s", int(e.name.size()), e.name.data());
+    draw_app_name(b.painter, p, e, x, top + 18, b.x + b.width, bold_font(28), ImGui::IsWindowHovered());
 
     const ui::Color by = e.kind == "community" ? p.text_dim : p.accent;
     badge(b.painter, x, top + 38, fill(b.app.t("by {name}"), {{"name", e.publisher}}), by, p.bg_faint, p.line);
