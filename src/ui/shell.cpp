@@ -42,8 +42,6 @@ struct HitAreas {
     bool maximized = false;
     bool drag_by_system = true;  // the title bar's press starts the system's move
     float window_scale = 1;  // window units per point
-    SDL_HitTestResult last = SDL_HITTEST_NORMAL;
-    SDL_Point last_point{0, 0};  // window units
 };
 
 SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -71,8 +69,6 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* dat
         for (const Rect& r : areas.exclusions) excluded = excluded || contains(r, {x, y});
         if (!excluded) result = SDL_HITTEST_DRAGGABLE;
     }
-    areas.last = result;
-    areas.last_point = *point;
     return result;
 }
 
