@@ -27,7 +27,11 @@ void progress_pill(const LauncherApp& app, const ui::Rect& rect, const AppEntry&
 
     const float f = std::clamp(progress.fraction, 0.0f, 1.0f);
     if (f > 0) {
-        painter->PushClipRect(ui::min(rect), {rect.left + f * ui::width(rect), rect.bottom}, true);
+        // The fill ends on a whole pixel, as the clip would anyway: a download's
+        // repaints then change the picture only when the fill grows by a pixel.
+        const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+        const float fill_right = std::floor((rect.left + f * ui::width(rect)) * scale) / scale;
+        painter->PushClipRect(ui::min(rect), {fill_right, rect.bottom}, true);
         painter->AddRectFilled(ui::min(rect), ui::max(rect), ui::with_alpha(app_ink(entry, palette), 110), r);
         painter->PopClipRect();
     }

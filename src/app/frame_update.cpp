@@ -8,6 +8,7 @@
 #include "app/views.h"
 #include "aurora/aurora.h"
 #include "theme/style.h"
+#include "ui/layer.h"
 #include "ui/screenshot.h"
 
 namespace ov {
@@ -32,7 +33,9 @@ void update(LauncherApp& app, ui::Frame& frame) {
 
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const ui::Rect screen{0, 0, size.x, size.y};
-    paint_background(ImGui::GetBackgroundDrawList(), screen, app.palette.dark);
+    // The backdrop changes only with the window's size and the palette.
+    ui::draw_cached_layer(ImGui::GetBackgroundDrawList(), screen, app.palette.dark ? 1 : 0,
+                          [&](ImDrawList* painter) { paint_background(painter, screen, app.palette.dark); });
     draw_title_bar(app, frame, {0, 0, size.x, kTitleBarHeight});
     draw_footer(app, {0, size.y - kFooterHeight, size.x, size.y});
     draw_list_area(app, {0, kTitleBarHeight, size.x, size.y - kFooterHeight});

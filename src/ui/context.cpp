@@ -5,6 +5,7 @@ namespace ov::ui {
 Context::~Context() {
     if (!textures.destroy) return;
     for (const auto& [key, texture] : texture_cache) textures.destroy(texture);
+    if (layer.texture) textures.destroy(layer.texture);
 }
 
 void attach(Context* context) { ImGui::GetIO().UserData = context; }

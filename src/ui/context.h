@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/frame.h"
+#include "ui/layer.h"
 #include "ui/shadows.h"
 
 namespace ov::ui {
@@ -37,6 +38,10 @@ struct Context {
     // Per family, ascending by size.
     std::array<std::vector<BakedFont>, 3> fonts;
     Shadows shadows;
+    // Render-to-texture for pictures that rarely change; the window shell sets
+    // it, headless tests leave it empty. The one layer kept is the backdrop.
+    LayerRenderer render_layer;
+    CachedLayer layer;
 
     Context() = default;
     Context(const Context&) = delete;

@@ -21,6 +21,7 @@
 
 #include "platform/platform.h"
 #include "ui/context.h"
+#include "ui/gl_textures.h"
 #include "ui/interact.h"
 
 namespace ov::ui {
@@ -72,70 +73,35 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* dat
     return result;
 }
 
-ImTextureID create_gl_texture(const Image& image) {
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
-    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
-}
-
-void destroy_gl_texture(ImTextureID id) {
-    const auto texture = GLuint(reinterpret_cast<std::uintptr_t>(id));
-    glDeleteTextures(1, &texture);
-}
-
-// The back buffer as top-down RGBA, premultiplied as the blending left it.
-Image read_back_buffer(int width, int height) {
-    Image image{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 4)};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-    const std::size_t row = std::size_t(width) * 4;
-    std::vector<std::uint8_t> tmp(row);
-    for (int y = 0; y < height / 2; ++y) {
-        std::uint8_t* a = image.rgba.data() + std::size_t(y) * row;
-        std::uint8_t* b = image.rgba.data() + std::size_t(height - 1 - y) * row;
-        std::memcpy(tmp.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, tmp.data(), row);
-    }
-    return image;
-}
-
-// A fingerprint of what a frame drew: the commands whole and a sample of the
-// vertices. Two equal ones in a row mean the picture has settled.
+// A fingerprint of everything a frame draws: equal ones mean an equal picture,
+// so an unchanged frame is neither rendered nor presented, and two in a row
+// after input mean the picture has settled.
 std::uint64_t picture_signature(const ImDrawData* data) {
     std::uint64_t h = 1469598103934665603ull;
     const auto mix = [&h](const void* bytes, std::size_t size) {
         const auto* p = static_cast<const unsigned char*>(bytes);
-        for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p + i, 8);
+            h = (h ^ word) * 1099511628211ull;
+            h ^= h >> 29;
+        }
+        for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
     };
     if (!data) return h;
+    mix(&data->DisplaySize, sizeof data->DisplaySize);
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImDrawList* list = data->CmdLists[l];
-        mix(&list->VtxBuffer.Size, sizeof list->VtxBuffer.Size);
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             mix(&cmd.ClipRect, sizeof cmd.ClipRect);
             mix(&cmd.TextureId, sizeof cmd.TextureId);
+            mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
+            mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
             mix(&cmd.ElemCount, sizeof cmd.ElemCount);
         }
-        // Every 17th vertex: a moved or recoloured shape changes some of them.
-        for (int v = 0; v < list->VtxBuffer.Size; v += 17) {
-            const ImDrawVert& vert = list->VtxBuffer[v];
-            mix(&vert.pos, sizeof vert.pos);
-            mix(&vert.col, sizeof vert.col);
-        }
+        mix(list->VtxBuffer.Data, std::size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        mix(list->IdxBuffer.Data, std::size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
     }
     return h;
 }
@@ -303,6 +269,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
 
     Context context;  // destroyed (textures freed) while the GL context still exists
     context.textures = {create_gl_texture, destroy_gl_texture};
+    context.render_layer = gl_layer_renderer();
     attach(&context);
     Defer detach{[] { attach(nullptr); }};
 
@@ -338,6 +305,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     constexpr int kSettleFrames = 30;
     int settle = kSettleFrames;
     std::uint64_t last_signature = 0;
+    bool events_since_present = false;
     bool find_pressed = false;
     bool double_click = false;
     // An event held for the next frame: a button after the pointer moved or after
@@ -374,17 +342,23 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         to_points(io, window, window_scale);
         frame_body(frame, update);
 
-        int fb_w = 0, fb_h = 0;
-        SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
-        glViewport(0, 0, fb_w, fb_h);
-        glClearColor(red(desc.clear_color) / 255.0f * clear_a, green(desc.clear_color) / 255.0f * clear_a,
-                     blue(desc.clear_color) / 255.0f * clear_a, clear_a);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         const std::uint64_t signature = picture_signature(ImGui::GetDrawData());
         const bool changed = std::exchange(last_signature, signature) != signature;
-        if (frame.out.screenshot && fb_w > 0 && fb_h > 0) picture = read_back_buffer(fb_w, fb_h);
-        SDL_GL_SwapWindow(window);
+        // A repaint that draws what is on screen already (a timer's, while a job's
+        // figures stand still) costs software OpenGL a whole window: skip it.
+        // Any event may have spoiled the window's contents, so after one it draws.
+        if (changed || events_since_present || first || frame.out.screenshot) {
+            int fb_w = 0, fb_h = 0;
+            SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
+            glViewport(0, 0, fb_w, fb_h);
+            glClearColor(red(desc.clear_color) / 255.0f * clear_a, green(desc.clear_color) / 255.0f * clear_a,
+                         blue(desc.clear_color) / 255.0f * clear_a, clear_a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            if (frame.out.screenshot && fb_w > 0 && fb_h > 0) picture = read_back_buffer(fb_w, fb_h);
+            SDL_GL_SwapWindow(window);
+            events_since_present = false;
+        }
         if (first) {
             io.Fonts->ClearTexData();  // the atlas now lives in its texture
             first = false;
@@ -467,6 +441,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
             }
             ImGui_ImplSDL2_ProcessEvent(&event);
             settle = kSettleFrames;
+            events_since_present = true;
             // ImGui names no key for F; the shell tells the app of Ctrl+F.
             if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_f && (event.key.keysym.mod & KMOD_CTRL))
                 find_pressed = true;

@@ -1,0 +1,135 @@
+#include "ui/gl_textures.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace ov::ui {
+namespace {
+
+GLuint gl_name(ImTextureID id) { return GLuint(reinterpret_cast<std::uintptr_t>(id)); }
+ImTextureID texture_id(GLuint name) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name)); }
+
+// Framebuffer objects are not in OpenGL 1.1, which is all Windows exports.
+struct FramebufferApi {
+    PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC destroy = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC attach = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
+};
+
+template <class F>
+void load(F& f, const char* name) {
+    f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+}
+
+ImTextureID render_layer(const FramebufferApi& fb, const ImDrawList& list, ImVec2 origin, ImVec2 size, float scale) {
+    // The size ImGui's back-end derives from the draw data, so the two agree.
+    const int width = int(size.x * scale), height = int(size.y * scale);
+    if (width <= 0 || height <= 0) return nullptr;
+    GLint previous_texture = 0, previous_framebuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_framebuffer);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // Drawn back pixel for pixel: nearest keeps them exact.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    fb.gen(1, &framebuffer);
+    fb.bind(GL_FRAMEBUFFER, framebuffer);
+    fb.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = fb.status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImDrawList* lists[] = {const_cast<ImDrawList*>(&list)};
+        ImDrawData data;
+        data.Valid = true;
+        data.CmdLists = lists;
+        data.CmdListsCount = 1;
+        data.TotalVtxCount = list.VtxBuffer.Size;
+        data.TotalIdxCount = list.IdxBuffer.Size;
+        data.DisplayPos = origin;
+        data.DisplaySize = size;
+        data.FramebufferScale = ImVec2(scale, scale);
+        ImGui_ImplOpenGL3_RenderDrawData(&data);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
+    fb.bind(GL_FRAMEBUFFER, GLuint(previous_framebuffer));
+    fb.destroy(1, &framebuffer);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous_texture));
+    if (!complete) {
+        glDeleteTextures(1, &texture);
+        return nullptr;
+    }
+    return texture_id(texture);
+}
+
+}  // namespace
+
+ImTextureID create_gl_texture(const Image& image) {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return texture_id(texture);
+}
+
+void destroy_gl_texture(ImTextureID id) {
+    const GLuint texture = gl_name(id);
+    glDeleteTextures(1, &texture);
+}
+
+LayerRenderer gl_layer_renderer() {
+    FramebufferApi fb;
+    load(fb.gen, "glGenFramebuffers");
+    load(fb.destroy, "glDeleteFramebuffers");
+    load(fb.bind, "glBindFramebuffer");
+    load(fb.attach, "glFramebufferTexture2D");
+    load(fb.status, "glCheckFramebufferStatus");
+    if (!fb.gen || !fb.destroy || !fb.bind || !fb.attach || !fb.status) return {};
+    return [fb](const ImDrawList& list, ImVec2 origin, ImVec2 size, float scale) {
+        return render_layer(fb, list, origin, size, scale);
+    };
+}
+
+Image read_back_buffer(int width, int height) {
+    Image image{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 4)};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    const std::size_t row = std::size_t(width) * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* a = image.rgba.data() + std::size_t(y) * row;
+        std::uint8_t* b = image.rgba.data() + std::size_t(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return image;
+}
+
+}  // namespace ov::ui
