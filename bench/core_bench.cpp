@@ -44,7 +44,10 @@ void BM_VisibleGroups(benchmark::State& state) {
     app.apps = std::move(ov::parse_catalog(catalog_of(static_cast<int>(state.range(0)))).value().apps);
     app.settings.sort = static_cast<ov::SortKey>(state.range(1));
     app.search = state.range(2) ? "app 1" : "";
-    for (auto _ : state) benchmark::DoNotOptimize(ov::visible_groups(app));
+    for (auto _ : state) {
+        app.list_cache.built = false;  // the build itself, as after any change of its inputs
+        benchmark::DoNotOptimize(ov::visible_groups(app));
+    }
 }
 BENCHMARK(BM_VisibleGroups)
     ->ArgsProduct({{6, 1000, 10000}, {static_cast<long>(ov::SortKey::Suite), static_cast<long>(ov::SortKey::NameAz)}, {0, 1}})

@@ -411,14 +411,14 @@ void draw_dock(LauncherApp& app, const std::vector<const AppEntry*>& apps, const
 }  // namespace
 
 void draw_cards(LauncherApp& app, const ui::Rect& area) {
-    const std::vector<std::string> ids = visible_groups(app).joined();
+    const std::vector<std::string>& ids = visible_ids(app);
     if (ids.empty()) {
         const ImVec2 c = ui::center(area);
         draw_caps(ImGui::GetWindowDrawList(), c.x, c.y, Anchor::center(), app.t("No apps match"), 11,
                   app.palette.text_dim, 1.8f);
         return;
     }
-    const std::vector<const AppEntry*> apps = entries_of(app, ids);
+    const std::vector<const AppEntry*>& apps = visible_entries(app);
     if (apps.empty()) return;
 
     const bool featured_visible = app.featured && std::find(ids.begin(), ids.end(), *app.featured) != ids.end();

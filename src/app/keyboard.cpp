@@ -65,7 +65,7 @@ void handle_list_keys(LauncherApp& app, const ui::Frame& frame) {
     const bool space = pressed(ImGuiKey_Space);
     if (step == 0 && !enter && !space) return;
 
-    const std::vector<std::string> ids = visible_groups(app).joined();
+    const std::vector<std::string>& ids = visible_ids(app);
     if (ids.empty()) return;
     const auto at = app.focused ? std::find(ids.begin(), ids.end(), *app.focused) : ids.end();
     if (step != 0) {

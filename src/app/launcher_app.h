@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/actions.h"
+#include "app/list_model.h"
 #include "catalog/catalog.h"
 #include "jobs/job.h"
 #include "platform/platform.h"
@@ -63,6 +64,8 @@ struct LauncherApp {
     bool installed_dirty = false;
     std::optional<bool> applied_dark;  // palette variant last pushed to the toolkit
     platform::Clock clock;
+    // Kept by the list model between frames; it notices its inputs change.
+    mutable ListCache list_cache;
 
     // Builds the object: folders, settings, installed apps, catalog, presets.
     // `open_presets` is the value of SUITEOV_OPEN, when set.

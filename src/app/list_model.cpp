@@ -79,7 +79,7 @@ std::vector<const AppEntry*> entries_of(const LauncherApp& app, const std::vecto
 }
 
 void step_details(LauncherApp& app, int delta) {
-    const std::vector<std::string> visible = visible_groups(app).joined();
+    const std::vector<std::string>& visible = visible_ids(app);
     if (visible.empty()) return;
     const auto n = static_cast<long long>(visible.size());
     const auto at = app.details ? std::find(visible.begin(), visible.end(), *app.details) : visible.end();
@@ -88,7 +88,9 @@ void step_details(LauncherApp& app, int delta) {
     app.lightbox.reset();
 }
 
-VisibleGroups visible_groups(const LauncherApp& app) {
+namespace {
+
+VisibleGroups build_groups(const LauncherApp& app) {
     const Settings& s = app.settings;
     const std::string query = to_lower(trim(app.search));
 
@@ -152,5 +154,72 @@ VisibleGroups visible_groups(const LauncherApp& app) {
     }
     return groups;
 }
+
+}  // namespace
+
+namespace {
+
+// A fingerprint of what the list model reads. The catalog is known by its
+// vector: it is replaced whole when it changes.
+std::uint64_t inputs_key(const LauncherApp& app) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix_bytes = [&h](const void* bytes, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const auto mix = [&](const auto& value) { mix_bytes(&value, sizeof value); };
+    const auto mix_text = [&](std::string_view text) {
+        mix(text.size());
+        mix_bytes(text.data(), text.size());
+    };
+    const Settings& s = app.settings;
+    mix(app.apps.data());
+    mix(app.apps.size());
+    mix_text(app.search);
+    mix(s.sort);
+    mix(s.sort_descending);
+    mix(s.hide_community_apps);
+    mix(s.prereleases);
+    for (const std::vector<std::string>* list : {&s.hidden, &s.pinned}) {
+        mix(list->size());
+        for (const std::string& id : *list) mix_text(id);
+    }
+    for (const auto& [id, version] : s.versions) {
+        mix_text(id);
+        mix_text(version);
+    }
+    if (s.sort == SortKey::FrequentlyUsed) {
+        for (const auto& [id, count] : s.launches) {
+            mix_text(id);
+            mix(count);
+        }
+    }
+    // Unordered: each record's own hash, summed.
+    std::uint64_t records = app.installed.apps.size();
+    for (const auto& [id, record] : app.installed.apps)
+        records += std::hash<std::string>{}(id) * 31 + std::hash<std::string>{}(record.version);
+    mix(records);
+    for (const Job& job : app.jobs) mix_text(job.app_id);
+    mix(app.jobs.size());
+    return h;
+}
+
+const ListCache& list_cache(const LauncherApp& app) {
+    ListCache& cache = app.list_cache;
+    const std::uint64_t key = inputs_key(app);
+    if (cache.built && cache.key == key) return cache;
+    cache.groups = build_groups(app);
+    cache.ids = cache.groups.joined();
+    cache.entries = entries_of(app, cache.ids);
+    cache.key = key;
+    cache.built = true;
+    return cache;
+}
+
+}  // namespace
+
+const VisibleGroups& visible_groups(const LauncherApp& app) { return list_cache(app).groups; }
+const std::vector<std::string>& visible_ids(const LauncherApp& app) { return list_cache(app).ids; }
+const std::vector<const AppEntry*>& visible_entries(const LauncherApp& app) { return list_cache(app).entries; }
 
 }  // namespace ov

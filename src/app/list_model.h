@@ -25,7 +25,21 @@ struct VisibleGroups {
     std::vector<std::string> joined() const;
 };
 
-VisibleGroups visible_groups(const LauncherApp& app);
+// The list model is kept between frames and built again only when one of its
+// inputs changed: the catalog (a new `apps` vector), the installed record,
+// the settings it reads, the search or the jobs.
+struct ListCache {
+    std::uint64_t key = 0;
+    bool built = false;
+    VisibleGroups groups;
+    std::vector<std::string> ids;            // the groups joined
+    std::vector<const AppEntry*> entries;    // the catalog entry of each of `ids`
+};
+
+const VisibleGroups& visible_groups(const LauncherApp& app);
+// The visible apps in the order shown, and their catalog entries, index for index.
+const std::vector<std::string>& visible_ids(const LauncherApp& app);
+const std::vector<const AppEntry*>& visible_entries(const LauncherApp& app);
 // The catalog entries of `ids`, in order, each the first entry with its id.
 std::vector<const AppEntry*> entries_of(const LauncherApp& app, const std::vector<std::string>& ids);
 AppStatus status(const LauncherApp& app, const AppEntry& entry);

@@ -214,7 +214,8 @@ void draw_table(LauncherApp& app, const ui::Rect& area) {
                           area.top + kTopGap + kHeaderHeight};
     draw_header(app, header);
 
-    const std::vector<std::string> ids = visible_groups(app).joined();
+    const std::vector<std::string>& ids = visible_ids(app);
+    const std::vector<const AppEntry*>& entries = visible_entries(app);
     // The body starts on the header's bottom line so the two borders coincide.
     const float body_top = header.bottom - 1;
     const ImVec2 body_size{ui::width(header) + kScrollbarGap + kScrollbar, area.bottom - body_top};
@@ -251,8 +252,7 @@ void draw_table(LauncherApp& app, const ui::Rect& area) {
         const float top = kRowStep * float(i);
         if (top >= scroll + view_height) break;
         if (top + kRowHeight <= scroll) continue;
-        const AppEntry* entry = app.find_app(ids[std::size_t(i)]);
-        if (!entry) continue;
+        const AppEntry* entry = entries[std::size_t(i)];
         draw_row(app, *entry, {header.left, origin.y + top, header.left + w, origin.y + top + kRowHeight},
                  window_hovered);
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/launcher_app.h"
 #include "app/list_model.h"
 #include "support/app_fixture.h"
 
@@ -177,6 +180,64 @@ TEST(ListModel, StepDetailsWrapsAndFallsBackToTheFirstApp) {
     m.app.search = "nothing matches";
     step_details(m.app, 1);
     EXPECT_EQ(m.app.details, "delta");
+}
+
+// The model is kept between frames: after any change of what it reads, it
+// shows what a fresh build shows.
+TEST(ListModel, KeptListFollowsEachOfItsInputs) {
+    struct Case {
+        const char* what;
+        std::function<void(LauncherApp&)> before;  // set up, then the list is built
+        std::function<void(LauncherApp&)> change;
+    };
+    const auto none = [](LauncherApp&) {};
+    const auto by_status = [](LauncherApp& a) {
+        a.settings.sort = SortKey::Status;
+        a.installed.apps["delta"].version = "1.0.0";    // up to date
+        a.installed.apps["alpha"].version = "1.0.0";    // 2.0.0 is out
+        a.installed.apps["charlie"].version = "2.0.0";  // only a pre-release is newer
+    };
+    const Case cases[] = {
+        {"search", none, [](LauncherApp& a) { a.search = "alpha"; }},
+        {"hidden", none, [](LauncherApp& a) { a.settings.hidden.push_back("delta"); }},
+        {"pinned", none, [](LauncherApp& a) { a.settings.pinned = {"charlie"}; }},
+        {"community", none, [](LauncherApp& a) { a.settings.hide_community_apps = true; }},
+        {"sort", none, [](LauncherApp& a) { a.settings.sort = SortKey::NameAz; }},
+        {"descending", [](LauncherApp& a) { a.settings.sort = SortKey::Author; },
+         [](LauncherApp& a) { a.settings.sort_descending = true; }},
+        {"installed", none, [](LauncherApp& a) { a.installed.apps["charlie"].version = "1.0.0"; }},
+        {"installed version", by_status, [](LauncherApp& a) { a.installed.apps["alpha"].version = "2.0.0"; }},
+        {"kept version", by_status, [](LauncherApp& a) { a.settings.versions["alpha"] = "1.0.0"; }},
+        {"pre-releases", by_status, [](LauncherApp& a) { a.settings.prereleases = true; }},
+        {"launches", [](LauncherApp& a) { a.settings.sort = SortKey::FrequentlyUsed; },
+         [](LauncherApp& a) { a.settings.launches["charlie"] = 5; }},
+        {"job", none, [](LauncherApp& a) { a.jobs.emplace_back().app_id = "bravo"; }},
+        {"catalog", [](LauncherApp& a) { a.settings.sort = SortKey::NameAz; },
+         [](LauncherApp& a) {
+             std::vector<AppEntry> apps = a.apps;
+             apps[1].name = "Zulu";  // alpha
+             a.apps = std::move(apps);
+         }},
+    };
+    for (const Case& c : cases) {
+        Model m;
+        c.before(m.app);
+        const Model::Ids before = m.shown();
+        const VisibleGroups kept_before = visible_groups(m.app);
+        c.change(m.app);
+        const Model::Ids kept = visible_ids(m.app);
+        const VisibleGroups kept_groups = visible_groups(m.app);
+        m.app.list_cache.built = false;
+        const VisibleGroups fresh = visible_groups(m.app);
+        EXPECT_EQ(kept, fresh.joined()) << c.what;
+        EXPECT_EQ(kept_groups.installed, fresh.installed) << c.what;
+        EXPECT_EQ(kept_groups.pinned, fresh.pinned) << c.what;
+        EXPECT_TRUE(before != kept || kept_before.installed != fresh.installed ||
+                    kept_before.pinned != fresh.pinned)
+            << c.what << ": the change should show";
+        ASSERT_EQ(visible_entries(m.app).size(), kept.size()) << c.what;
+        for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(visible_entries(m.app)[i]->id, kept[i]) << c.what;
+    }
 }
 
 }  // namespace
