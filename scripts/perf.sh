@@ -117,6 +117,66 @@ row "Idle over ${idle_seconds} s" "≤ 1 % of a core; wakes only for the 30-s re
     "$((t1 - t0)) ticks = ${idle_ms} ms of CPU; woke ${wakeups} times ($((previous - v0)) voluntary switches, $threads threads)" "$met"
 row "Peak RSS (idle run)" "reported" "$(awk -v k="$hwm_kb" 'BEGIN {printf "%.1f MiB", k / 1024}')" "—"
 
+# A running job: the launcher repaints every 50 ms while a download from a
+# local https server trickles in (16 KiB every 50 ms of a 40 MB file); the CPU
+# of 30 s of it, from 5 s after the start.
+job_seconds=${JOB_SECONDS:-30}
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$work/key.pem" \
+    -out "$work/cert.pem" -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null
+python3 - "$work/port" "$work/cert.pem" "$work/key.pem" <<'PY' &
+import http.server, ssl, sys, time
+port_file, cert, key = sys.argv[1:4]
+size = 40_000_000
+class Slow(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        sent = 0
+        try:
+            while sent < size:
+                self.wfile.write(bytes(min(16384, size - sent)))
+                sent += 16384
+                time.sleep(0.05)
+        except OSError:
+            pass
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Slow)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+open(port_file, "w").write(str(server.server_address[1]))
+server.serve_forever()
+PY
+server=$!
+for ((i = 0; i < 100; ++i)); do [[ -s $work/port ]] && break; sleep 0.1; done
+mkdir -p "$work/job/roaming/SuiteOV"
+cat >"$work/job/roaming/SuiteOV/catalog.toml" <<TOML
+[[apps]]
+id = "slow"
+name = "Orvane Slow"
+releases = [{ version = "1.0.0", size_mb = 40.0, download_url = "https://127.0.0.1:$(cat "$work/port")/slow.zip" }]
+TOML
+APPDATA=$work/job/roaming LOCALAPPDATA=$work/job/local CURL_CA_BUNDLE=$work/cert.pem SUITEOV_OPEN=install:slow \
+    "$launcher" >/dev/null 2>&1 &
+pid=$!
+sleep 5
+t0=$(ticks "$pid")
+sleep "$job_seconds"
+t1=$(ticks "$pid")
+downloading=$(find "$work/job/local/SuiteOV/downloads" -type f 2>/dev/null | head -n 1)
+kill -TERM "$pid" "$server"
+wait "$pid" "$server" || true
+job_ms=$(((t1 - t0) * 1000 / hz))
+if [[ -n $downloading ]]; then
+    met=$(awk -v ms="$job_ms" -v s="$job_seconds" 'BEGIN {print (ms <= s * 50 ? "met" : "not met")}')
+    row "CPU while a download runs (${job_seconds} s)" "≤ 5 % of a core" \
+        "$((t1 - t0)) ticks = ${job_ms} ms of CPU: $(awk -v ms="$job_ms" -v s="$job_seconds" 'BEGIN {printf "%.1f", ms / s / 10}') %" "$met"
+else
+    row "CPU while a download runs" "≤ 5 % of a core" "skipped: the download did not start" "—"
+fi
+
 # Heap: heaptrack over an idle run of the default catalog. What the OpenGL
 # driver allocates (Mesa, its LLVM JIT and the GL dispatch, called from the
 # ImGui renderer and SDL) is told apart by the modules on each backtrace.

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     }
 
     const ov::Status result = ov::ui::run(desc, [&]() -> ov::ui::FrameFn {
-        ov::install_fonts();
+        // Baked once per faces and scale; a picture run only reads the cache.
+        ov::install_fonts(ov::FontCache{ov::Paths::make().font_cache(), !screenshot});
         auto app = std::make_shared<ov::LauncherApp>(
             ov::LauncherApp::make(screenshot, ov::platform::env("SUITEOV_OPEN")));
         return [app](ov::ui::Frame& frame) { ov::update(*app, frame); };

@@ -21,6 +21,7 @@ std::filesystem::path Paths::settings() const { return roaming / "settings.json"
 std::filesystem::path Paths::downloads() const { return local / "downloads"; }
 std::filesystem::path Paths::installed() const { return local / "installed.json"; }
 std::filesystem::path Paths::instance_lock() const { return local / "launcher.lock"; }
+std::filesystem::path Paths::font_cache() const { return local / "font-atlas.cache"; }
 
 std::filesystem::path Paths::default_install_root() { return platform::local_base() / "Programs"; }
 

@@ -19,6 +19,8 @@ struct Paths {
     std::filesystem::path installed() const;
     // Held by the running launcher: one per user.
     std::filesystem::path instance_lock() const;
+    // The baked fonts, kept so the next start need not bake them again.
+    std::filesystem::path font_cache() const;
 
     // Where apps go when the settings name no folder: "Programs" directly in the local
     // base, without the launcher's own level. Read anew on every call.

@@ -1,5 +1,7 @@
 #include "theme/fonts.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <imgui.h>
 #include <imgui_freetype.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "theme/font_cache.h"
 
 namespace ov {
 namespace {
@@ -119,6 +122,43 @@ void use_unscaled_advances(const Baked& scaled, const Chains& chains, float scal
     }
 }
 
+// What the baked atlas depends on: the faces, the sizes and ranges, the scale,
+// and the toolkit and rasteriser that bake it.
+std::uint64_t atlas_key(const Faces& faces, float scale) {
+    std::uint64_t h = 0;
+    for (const std::optional<std::string>* face : {&faces.regular, &faces.bold, &faces.mono, &faces.symbols}) {
+        const std::size_t size = *face ? (*face)->size() : 0;
+        h = cache_hash(&size, sizeof size, h);
+        if (*face) h = cache_hash((*face)->data(), (*face)->size(), h);
+    }
+    h = cache_hash(kProportional, sizeof kProportional, h);
+    h = cache_hash(kBold, sizeof kBold, h);
+    h = cache_hash(kMonospace, sizeof kMonospace, h);
+    h = cache_hash(kRanges, sizeof kRanges, h);
+    const int versions[] = {IMGUI_VERSION_NUM, FREETYPE_MAJOR, FREETYPE_MINOR, FREETYPE_PATCH,
+                            int(sizeof(ImFontGlyph)), int(sizeof(ImWchar))};
+    h = cache_hash(versions, sizeof versions, h);
+    return cache_hash(&scale, sizeof scale, h);
+}
+
+// The fonts of an atlas read from the cache, by family in the order they were added.
+Baked families_of(const ImFontAtlas& atlas) {
+    Baked baked;
+    int next = 0;
+    for (const ui::Family family : {ui::Family::Proportional, ui::Family::Monospace, ui::Family::Bold})
+        for (const float size : baked_sizes(family))
+            baked[static_cast<std::size_t>(family)].push_back({size, atlas.Fonts[next++]});
+    return baked;
+}
+
+void save_cache(const platform::fs::path& path, const std::string& bytes) {
+    platform::fs::path temporary = path;
+    temporary += "." + std::to_string(platform::process_id()) + ".tmp";
+    if (!platform::create_dirs(path.parent_path())) return;
+    if (!platform::write_file(temporary, bytes) || !platform::rename_over(temporary, path))
+        (void)platform::remove_tree(temporary);
+}
+
 }  // namespace
 
 std::span<const float> baked_sizes(ui::Family family) {
@@ -130,9 +170,11 @@ std::span<const float> baked_sizes(ui::Family family) {
     return {};
 }
 
-void install_fonts() { install_fonts(ImGui::GetIO().DisplayFramebufferScale.x); }
+void install_fonts(const std::optional<FontCache>& cache) {
+    install_fonts(ImGui::GetIO().DisplayFramebufferScale.x, cache);
+}
 
-void install_fonts(float scale) {
+void install_fonts(float scale, const std::optional<FontCache>& cache) {
     if (!(scale > 0)) scale = 1;
     ui::Context& ctx = ui::context();
     ImGuiIO& io = ImGui::GetIO();
@@ -160,11 +202,21 @@ void install_fonts(float scale) {
         chain({&mono, &symbols}),            // Monospace
         chain({&bold, &regular, &symbols}),  // Bold falls back to the regular face
     };
-    ctx.fonts = add_families(atlas, chains, scale);
-    atlas->Build();
-    if (scale != 1) use_unscaled_advances(ctx.fonts, chains, scale);
-    // The glyphs are in the texture data now; the atlas forgets the files.
-    atlas->ClearInputData();
+    const std::uint64_t key = atlas_key(faces, scale);
+    const std::size_t font_count = baked_sizes(ui::Family::Proportional).size() +
+                                   baked_sizes(ui::Family::Monospace).size() + baked_sizes(ui::Family::Bold).size();
+    std::optional<std::string> cached = cache ? read(cache->path) : std::nullopt;
+    if (cached && atlas_from_bytes(*cached, key, font_count, *atlas)) {
+        ctx.fonts = families_of(*atlas);
+    } else {
+        ctx.fonts = add_families(atlas, chains, scale);
+        atlas->Build();
+        if (scale != 1) use_unscaled_advances(ctx.fonts, chains, scale);
+        // The glyphs are in the texture data now; the atlas forgets the files.
+        atlas->ClearInputData();
+        // A cache that cannot be written only costs the next start its time.
+        if (cache && cache->write && atlas->TexPixelsAlpha8) save_cache(cache->path, atlas_to_bytes(*atlas, key));
+    }
     io.FontDefault = ui::font(ui::Family::Proportional, 14).font;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The launcher's font faces, baked into ImGui's atlas at every size it draws.
 
+#include <filesystem>
+#include <optional>
 #include <span>
 
 #include "ui/text.h"
@@ -17,10 +19,16 @@ std::span<const float> baked_sizes(ui::Family family);
 // ui::font() and the text metrics read the same at every scale, only the glyph
 // bitmaps grow. Call once, before the first frame, with the ui::Context
 // attached. Never fails.
-void install_fonts(float scale);
+// With a cache file, an atlas baked before from the same faces at the same scale
+// is read from it instead of baking, and a new bake is saved there when `write`.
+struct FontCache {
+    std::filesystem::path path;
+    bool write = true;
+};
+void install_fonts(float scale, const std::optional<FontCache>& cache = std::nullopt);
 // At the display's scale: ImGui's io.DisplayFramebufferScale, which the window
 // shell sets before the app is made.
-void install_fonts();
+void install_fonts(const std::optional<FontCache>& cache = std::nullopt);
 
 inline ui::FontId proportional_font(float size) { return ui::font(ui::Family::Proportional, size); }
 inline ui::FontId mono_font(float size) { return ui::font(ui::Family::Monospace, size); }

@@ -6,6 +6,7 @@ Context::~Context() {
     if (!textures.destroy) return;
     for (const auto& [key, texture] : texture_cache) textures.destroy(texture);
     if (layer.texture) textures.destroy(layer.texture);
+    if (font_texture) textures.destroy(font_texture);
 }
 
 void attach(Context* context) { ImGui::GetIO().UserData = context; }

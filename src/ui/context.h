@@ -42,6 +42,7 @@ struct Context {
     // it, headless tests leave it empty. The one layer kept is the backdrop.
     LayerRenderer render_layer;
     CachedLayer layer;
+    ImTextureID font_texture = nullptr;  // when the shell uploaded the atlas itself
 
     Context() = default;
     Context(const Context&) = delete;

@@ -13,6 +13,12 @@ namespace ov::ui {
 ImTextureID create_gl_texture(const Image& image);
 void destroy_gl_texture(ImTextureID id);
 
+// The font atlas, uploaded as one channel that samples as white with the glyphs'
+// coverage as alpha: a quarter of the RGBA copy ImGui's back-end makes to upload
+// it. Null when the atlas has no alpha pixels or the context cannot swizzle
+// channels (the back-end then uploads it as before). Call before the first frame.
+ImTextureID upload_font_atlas(ImFontAtlas& atlas);
+
 // Renders through ImGui's OpenGL back-end into a framebuffer object. Empty when
 // the context has no framebuffer objects.
 LayerRenderer gl_layer_renderer();

@@ -290,6 +290,8 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     SDL_Point requested{INT32_MIN, INT32_MIN};
 
     FrameFn update = make_app();
+    context.font_texture = upload_font_atlas(*io.Fonts);
+    if (context.font_texture) io.Fonts->ClearTexData();  // it lives in its texture now
     SDL_ShowWindow(window);
     // Start-up timing (scripts/perf.sh): announce the first presented frame and close.
     const bool quit_after_first = platform::env("SUITEOV_QUIT_AFTER_FIRST_FRAME").has_value();

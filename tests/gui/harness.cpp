@@ -40,6 +40,30 @@ SharedFonts& shared_fonts() {
 
 }  // namespace
 
+FontContext::FontContext(float scale, const std::optional<FontCache>& cache)
+    : previous_(ImGui::GetCurrentContext()), imgui_(ImGui::CreateContext()) {
+    ImGui::SetCurrentContext(imgui_);
+    ui::attach(&context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(800, 600);
+    io.DisplayFramebufferScale = ImVec2(scale, scale);
+    io.DeltaTime = 1.0f / 60.0f;
+    install_fonts(scale, cache);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(kFontTexture));
+    ImGui::SetCurrentContext(previous_);
+}
+
+FontContext::~FontContext() {
+    ImGui::SetCurrentContext(imgui_);
+    ui::attach(nullptr);
+    ImGui::DestroyContext(imgui_);
+    ImGui::SetCurrentContext(previous_);
+}
+
 Harness::Harness(float width, float height) : size_(width, height) {
     SharedFonts& shared = shared_fonts();
     previous_ = ImGui::GetCurrentContext();

@@ -11,14 +11,38 @@
 #include <imgui.h>
 
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
+#include "theme/fonts.h"
 #include "ui/context.h"
 #include "ui/frame.h"
 #include "ui/shell.h"
 
 namespace ov::test {
+
+// An ImGui context of its own with the fonts baked at `scale` pixels per point
+// (or read from `cache`), set up as the window shell does.
+class FontContext {
+public:
+    explicit FontContext(float scale, const std::optional<FontCache>& cache = std::nullopt);
+    ~FontContext();
+    FontContext(const FontContext&) = delete;
+    FontContext& operator=(const FontContext&) = delete;
+
+    // Runs `f` with this context current.
+    template <class F>
+    auto in(F&& f) {
+        ImGui::SetCurrentContext(imgui_);
+        return f();
+    }
+
+private:
+    ImGuiContext* previous_;
+    ImGuiContext* imgui_;
+    ui::Context context_;
+};
 
 class Harness {
 public:

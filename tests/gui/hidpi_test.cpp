@@ -14,6 +14,7 @@
 #include "ui/context.h"
 #include "ui/shell.h"
 #include "ui/text.h"
+#include "gui/harness.h"
 
 namespace ov {
 namespace {
@@ -22,46 +23,7 @@ using ui::Family;
 
 constexpr Family kFamilies[] = {Family::Proportional, Family::Monospace, Family::Bold};
 
-// An ImGui context of its own with the fonts baked at `scale` pixels per
-// point, set up as the window shell does.
-class Scaled {
-public:
-    explicit Scaled(float scale) : previous_(ImGui::GetCurrentContext()), imgui_(ImGui::CreateContext()) {
-        ImGui::SetCurrentContext(imgui_);
-        ui::attach(&context_);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(800, 600);
-        io.DisplayFramebufferScale = ImVec2(scale, scale);
-        io.DeltaTime = 1.0f / 60.0f;
-        install_fonts(scale);
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
-        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(std::uintptr_t{1}));
-        ImGui::SetCurrentContext(previous_);
-    }
-    ~Scaled() {
-        ImGui::SetCurrentContext(imgui_);
-        ui::attach(nullptr);
-        ImGui::DestroyContext(imgui_);
-        ImGui::SetCurrentContext(previous_);
-    }
-    Scaled(const Scaled&) = delete;
-    Scaled& operator=(const Scaled&) = delete;
-
-    // Runs `f` with this context current.
-    template <class F>
-    auto in(F&& f) {
-        ImGui::SetCurrentContext(imgui_);
-        return f();
-    }
-
-private:
-    ImGuiContext* previous_;
-    ImGuiContext* imgui_;
-    ui::Context context_;
-};
+using Scaled = test::FontContext;
 
 std::vector<float> sizes_to_look_up(Family family) {
     std::vector<float> sizes(baked_sizes(family).begin(), baked_sizes(family).end());

@@ -1,0 +1,177 @@
+#include "theme/font_cache.h"
+
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+namespace ov {
+namespace {
+
+// Raised whenever the layout below changes.
+constexpr char kMagic[8] = {'O', 'V', 'A', 'T', 'L', 'A', 'S', '2'};
+constexpr int kMaxTextureSide = 16384;
+constexpr std::uint32_t kMaxGlyphs = 1 << 16;
+
+class Writer {
+public:
+    template <class T>
+    void put(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes_.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void put_bytes(const void* data, std::size_t size) { bytes_.append(static_cast<const char*>(data), size); }
+    std::string take() { return std::move(bytes_); }
+
+private:
+    std::string bytes_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    template <class T>
+    bool get(T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return get_bytes(&value, sizeof value);
+    }
+    bool get_bytes(void* out, std::size_t size) {
+        if (bytes_.size() - at_ < size) return false;
+        std::memcpy(out, bytes_.data() + at_, size);
+        at_ += size;
+        return true;
+    }
+    bool done() const { return at_ == bytes_.size(); }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+bool finite(ImVec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The fields each font keeps after the build; the lookup tables are made again.
+struct FontHeader {
+    float font_size;
+    float scale;
+    float ascent;
+    float descent;
+    ImWchar fallback_char;
+    ImWchar ellipsis_char;
+    ImWchar dot_char;
+    std::uint32_t glyphs;
+};
+
+bool sane(const FontHeader& h) {
+    return std::isfinite(h.font_size) && h.font_size > 0 && std::isfinite(h.scale) && h.scale > 0 &&
+           std::isfinite(h.ascent) && std::isfinite(h.descent) && h.glyphs > 0 && h.glyphs <= kMaxGlyphs;
+}
+
+bool sane(const ImFontGlyph& g) {
+    for (const float f : {g.AdvanceX, g.X0, g.Y0, g.X1, g.Y1, g.U0, g.V0, g.U1, g.V1})
+        if (!std::isfinite(f)) return false;
+    // Texture coordinates stay on the texture.
+    for (const float uv : {g.U0, g.V0, g.U1, g.V1})
+        if (uv < 0 || uv > 1) return false;
+    return g.Codepoint <= IM_UNICODE_CODEPOINT_MAX;
+}
+
+bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, ImFontAtlas& atlas) {
+    char magic[sizeof kMagic];
+    std::uint64_t stored_key = 0;
+    std::uint32_t font_count = 0;
+    if (!in.get(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return false;
+    if (!in.get(stored_key) || stored_key != key) return false;
+    if (!in.get(font_count) || font_count != fonts) return false;
+
+    int width = 0, height = 0;
+    ImFontAtlasFlags flags = 0;
+    ImVec2 white;
+    ImVec4 lines[IM_ARRAYSIZE(atlas.TexUvLines)];
+    if (!in.get(flags) || !in.get(width) || !in.get(height) || !in.get(white) || !in.get(lines)) return false;
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide || !finite(white))
+        return false;
+    for (const ImVec4& l : lines)
+        if (!std::isfinite(l.x) || !std::isfinite(l.y) || !std::isfinite(l.z) || !std::isfinite(l.w)) return false;
+
+    for (std::uint32_t f = 0; f < font_count; ++f) {
+        FontHeader header{};
+        if (!in.get(header) || !sane(header)) return false;
+        ImFont* font = IM_NEW(ImFont);
+        atlas.Fonts.push_back(font);
+        font->ContainerAtlas = &atlas;
+        font->FontSize = header.font_size;
+        font->Scale = header.scale;
+        font->Ascent = header.ascent;
+        font->Descent = header.descent;
+        font->FallbackChar = header.fallback_char;
+        font->EllipsisChar = header.ellipsis_char;
+        font->DotChar = header.dot_char;
+        font->Glyphs.resize(int(header.glyphs));
+        if (!in.get_bytes(font->Glyphs.Data, sizeof(ImFontGlyph) * header.glyphs)) return false;
+        for (const ImFontGlyph& g : font->Glyphs)
+            if (!sane(g)) return false;
+        font->BuildLookupTable();
+    }
+
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    atlas.TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(pixels));
+    if (!in.get_bytes(atlas.TexPixelsAlpha8, pixels) || !in.done()) return false;
+    atlas.Flags = flags;
+    atlas.TexWidth = width;
+    atlas.TexHeight = height;
+    atlas.TexUvScale = ImVec2(1.0f / float(width), 1.0f / float(height));
+    atlas.TexUvWhitePixel = white;
+    std::memcpy(atlas.TexUvLines, lines, sizeof lines);
+    atlas.TexReady = true;
+    return true;
+}
+
+}  // namespace
+
+std::uint64_t cache_hash(const void* bytes, std::size_t size, std::uint64_t seed) {
+    std::uint64_t h = seed ^ 0x9E3779B97F4A7C15ull;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * 0x100000001B3ull;
+        h ^= h >> 32;
+    }
+    for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    h ^= size;
+    return h * 0xFF51AFD7ED558CCDull;
+}
+
+std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key) {
+    Writer out;
+    out.put(kMagic);
+    out.put(key);
+    out.put(std::uint32_t(atlas.Fonts.Size));
+    out.put(atlas.Flags);
+    out.put(atlas.TexWidth);
+    out.put(atlas.TexHeight);
+    out.put(atlas.TexUvWhitePixel);
+    out.put(atlas.TexUvLines);
+    for (const ImFont* font : atlas.Fonts) {
+        const FontHeader header{font->FontSize,     font->Scale,        font->Ascent,
+                                font->Descent,      font->FallbackChar, font->EllipsisChar,
+                                font->DotChar,      std::uint32_t(font->Glyphs.Size)};
+        out.put(header);
+        out.put_bytes(font->Glyphs.Data, sizeof(ImFontGlyph) * std::size_t(font->Glyphs.Size));
+    }
+    out.put_bytes(atlas.TexPixelsAlpha8, std::size_t(atlas.TexWidth) * std::size_t(atlas.TexHeight));
+    return out.take();
+}
+
+bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, ImFontAtlas& atlas) {
+    Reader in(bytes);
+    if (read_atlas(in, key, fonts, atlas)) return true;
+    atlas.Clear();
+    return false;
+}
+
+}  // namespace ov

@@ -1,0 +1,27 @@
+#pragma once
+// The baked font atlas kept in a file between runs, so that a start with the
+// same faces, sizes, scale and program skips baking: the glyph bitmap and each
+// font's glyph table, stored as they are in memory. The file is a cache: one
+// that is missing, damaged or made for other inputs is ignored and made again.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ov {
+
+// The atlas's fonts in order, its alpha texture and what drawing needs of it,
+// after `key`. Needs a built atlas whose texture data is still there.
+std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key);
+
+// Fills the empty `atlas` from `bytes` when they hold an atlas made for `key`
+// with `fonts` fonts; otherwise false, and the atlas is left empty.
+bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, ImFontAtlas& atlas);
+
+// A 64-bit hash for cache keys; `seed` chains calls.
+std::uint64_t cache_hash(const void* bytes, std::size_t size, std::uint64_t seed);
+
+}  // namespace ov

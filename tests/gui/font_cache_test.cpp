@@ -1,0 +1,167 @@
+// The baked atlas kept between runs: read back as it was written, refused when
+// damaged or made for other inputs, and used by install_fonts in place of baking.
+#include "theme/font_cache.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "gui/harness.h"
+#include "platform/platform.h"
+#include "support/temp_dir.h"
+#include "theme/fonts.h"
+
+namespace ov {
+namespace {
+
+constexpr std::uint64_t kKey = 0x5EED;
+constexpr const char* kSample = "Orvane Heron — ñandú ✓ ▶ “quoted” …";
+
+// Everything the atlas draws with: texture, white pixel, and per font the
+// glyphs and the measure of a sample.
+void expect_same(const ImFontAtlas& a, const ImFontAtlas& b) {
+    ASSERT_EQ(a.TexWidth, b.TexWidth);
+    ASSERT_EQ(a.TexHeight, b.TexHeight);
+    EXPECT_EQ(0, std::memcmp(a.TexPixelsAlpha8, b.TexPixelsAlpha8, std::size_t(a.TexWidth) * a.TexHeight));
+    EXPECT_EQ(a.TexUvWhitePixel.x, b.TexUvWhitePixel.x);
+    EXPECT_EQ(a.TexUvWhitePixel.y, b.TexUvWhitePixel.y);
+    EXPECT_EQ(0, std::memcmp(a.TexUvLines, b.TexUvLines, sizeof a.TexUvLines));
+    ASSERT_EQ(a.Fonts.Size, b.Fonts.Size);
+    for (int f = 0; f < a.Fonts.Size; ++f) {
+        const ImFont& x = *a.Fonts[f];
+        const ImFont& y = *b.Fonts[f];
+        ASSERT_EQ(x.Glyphs.Size, y.Glyphs.Size) << f;
+        EXPECT_EQ(0, std::memcmp(x.Glyphs.Data, y.Glyphs.Data, sizeof(ImFontGlyph) * std::size_t(x.Glyphs.Size)));
+        EXPECT_EQ(x.FontSize, y.FontSize);
+        EXPECT_EQ(x.Scale, y.Scale);
+        EXPECT_EQ(x.Ascent, y.Ascent);
+        EXPECT_EQ(x.FallbackChar, y.FallbackChar);
+        EXPECT_EQ(x.EllipsisChar, y.EllipsisChar);
+        EXPECT_EQ(x.FallbackAdvanceX, y.FallbackAdvanceX);
+        const ImVec2 p = x.CalcTextSizeA(x.FontSize, FLT_MAX, 0, kSample);
+        const ImVec2 q = y.CalcTextSizeA(y.FontSize, FLT_MAX, 0, kSample);
+        EXPECT_EQ(p.x, q.x) << f;
+        EXPECT_EQ(p.y, q.y) << f;
+    }
+}
+
+// The bytes of the atlas the shared test fonts were baked into, at `scale`.
+struct Baked {
+    test::FontContext fonts;
+    std::string bytes;
+    ImFontAtlas* atlas = nullptr;
+    explicit Baked(float scale) : fonts(scale) {
+        fonts.in([&] { atlas = ImGui::GetIO().Fonts; });
+        bytes = atlas_to_bytes(*atlas, kKey);
+    }
+};
+
+TEST(FontCache, AnAtlasReadsBackAsItWasBaked) {
+    for (const float scale : {1.0f, 2.0f}) {
+        Baked baked(scale);
+        ImFontAtlas read;
+        ASSERT_TRUE(atlas_from_bytes(baked.bytes, kKey, std::size_t(baked.atlas->Fonts.Size), read)) << scale;
+        EXPECT_TRUE(read.IsBuilt());
+        expect_same(*baked.atlas, read);
+    }
+}
+
+TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
+    Baked baked(1);
+    const std::string& good = baked.bytes;
+    const std::size_t fonts = std::size_t(baked.atlas->Fonts.Size);
+    // Offsets into the layout: magic 8, key 8, font count 4, flags 4, width 4, height 4.
+    const auto at = [&](std::size_t offset, auto value) {
+        std::string bytes = good;
+        std::memcpy(bytes.data() + offset, &value, sizeof value);
+        return bytes;
+    };
+    // The first font's header: four floats, three characters, the glyph count.
+    const std::size_t font_header = (16 + 3 * sizeof(ImWchar) + 3) / 4 * 4 + 4;
+    const std::size_t first_glyph =
+        8 + 8 + 4 + 4 + 4 + 4 + sizeof(ImVec2) + sizeof(baked.atlas->TexUvLines) + font_header;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint64_t key = kKey;
+        std::size_t fonts;
+    };
+    const Case cases[] = {
+        {"empty", "", kKey, fonts},
+        {"other key", good, kKey + 1, fonts},
+        {"other font count", good, kKey, fonts - 1},
+        {"not an atlas", "OVATLAS1" + good.substr(8), kKey, fonts},
+        {"cut in the header", good.substr(0, 30), kKey, fonts},
+        {"cut in the glyphs", good.substr(0, first_glyph + 10), kKey, fonts},
+        {"cut in the pixels", good.substr(0, good.size() - 1), kKey, fonts},
+        {"a byte too many", good + '\0', kKey, fonts},
+        {"huge texture", at(24, 1 << 30), kKey, fonts},
+        {"negative height", at(28, -5), kKey, fonts},
+        {"glyph advance NaN", at(first_glyph + 4, std::numeric_limits<float>::quiet_NaN()), kKey, fonts},
+        {"glyph off the texture", at(first_glyph + 24, 7.5f), kKey, fonts},
+        {"no glyphs", at(first_glyph - 4, std::uint32_t{0}), kKey, fonts},
+        {"too many glyphs", at(first_glyph - 4, std::uint32_t{0xFFFFFFFF}), kKey, fonts},
+    };
+    for (const Case& c : cases) {
+        ImFontAtlas atlas;
+        EXPECT_FALSE(atlas_from_bytes(c.bytes, c.key, c.fonts, atlas)) << c.what;
+        EXPECT_EQ(atlas.Fonts.Size, 0) << c.what;
+        EXPECT_FALSE(atlas.IsBuilt()) << c.what;
+    }
+}
+
+TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
+    test::TempDir dir;
+    const auto path = dir.path() / "fonts" / "atlas.cache";
+    Baked plain(1);
+
+    {  // No file yet: baked, then saved.
+        test::FontContext first(1, FontCache{path});
+        first.in([&] { expect_same(*plain.atlas, *ImGui::GetIO().Fonts); });
+        ASSERT_TRUE(platform::path_exists(path));
+    }
+    // The next start reads the file: a mark put into it shows.
+    std::string bytes = *platform::read_file(path);
+    ImFontAtlas marked;
+    const std::uint64_t key = [&] {
+        std::uint64_t k = 0;
+        std::memcpy(&k, bytes.data() + 8, sizeof k);
+        return k;
+    }();
+    ASSERT_TRUE(atlas_from_bytes(bytes, key, std::size_t(plain.atlas->Fonts.Size), marked));
+    marked.Fonts[0]->Glyphs[0].AdvanceX += 1;
+    ASSERT_TRUE(platform::write_file(path, atlas_to_bytes(marked, key)));
+    {
+        test::FontContext second(1, FontCache{path});
+        second.in([&] {
+            EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0]->Glyphs[0].AdvanceX, plain.atlas->Fonts[0]->Glyphs[0].AdvanceX + 1);
+        });
+    }
+    // Another scale is another key: baked anew, and the file made for it.
+    {
+        Baked two(2);
+        test::FontContext other(2, FontCache{path});
+        other.in([&] { expect_same(*two.atlas, *ImGui::GetIO().Fonts); });
+    }
+    // A damaged file is baked over; a picture run (no writing) leaves the file alone.
+    ASSERT_TRUE(platform::write_file(path, "not an atlas"));
+    {
+        test::FontContext reader(1, FontCache{path, false});
+        reader.in([&] { expect_same(*plain.atlas, *ImGui::GetIO().Fonts); });
+        EXPECT_EQ(*platform::read_file(path), "not an atlas");
+    }
+    {
+        test::FontContext writer(1, FontCache{path});
+        writer.in([&] { expect_same(*plain.atlas, *ImGui::GetIO().Fonts); });
+        EXPECT_GT(platform::read_file(path)->size(), 100'000u);
+    }
+}
+
+}  // namespace
+}  // namespace ov
