@@ -24,10 +24,10 @@ std::uint64_t layer_key(std::uint64_t key, const Rect& rect, float scale) {
 }  // namespace
 
 void draw_cached_layer(ImDrawList* target, const Rect& rect, std::uint64_t key,
-                       const std::function<void(ImDrawList*)>& paint) {
+                       const std::function<void(ImDrawList*)>& paint, float detail) {
     Context& ctx = context();
     const ImVec2 size{width(rect), height(rect)};
-    const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+    const float scale = ImGui::GetIO().DisplayFramebufferScale.x * detail;
     if (!ctx.render_layer || !(size.x > 0) || !(size.y > 0)) {
         paint(target);
         return;

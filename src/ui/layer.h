@@ -25,7 +25,9 @@ struct CachedLayer {
 // Draws into `target` what `paint` draws over `rect`, from the texture kept for
 // `key` when the context has a renderer, or directly when it has none. `key`
 // must change whenever the picture would (its size is part of it already).
+// `detail` below 1 renders the texture at that fraction of the display's pixels
+// and stretches it smoothly: for pictures without edges, such as soft glows.
 void draw_cached_layer(ImDrawList* target, const Rect& rect, std::uint64_t key,
-                       const std::function<void(ImDrawList*)>& paint);
+                       const std::function<void(ImDrawList*)>& paint, float detail = 1);
 
 }  // namespace ov::ui
