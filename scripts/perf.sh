@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures what the benchmarks cannot: the launcher's start-up beside a bare
-# SDL2 + ImGui + OpenGL window, its cost while idle, its heap and its peak RSS.
-# Builds in Release (build-bench/, shared with bench.sh), runs everything under
-# Xvfb with Mesa's software OpenGL and prints one Markdown table.
-#   RUNS=10 IDLE_SECONDS=60 HEAP_SECONDS=10 scripts/perf.sh
+# SDL2 + ImGui + OpenGL window, its cost while idle and while a download runs,
+# its heap and its peak RSS. Builds in Release (build-bench/, shared with
+# bench.sh), runs everything under Xvfb with Mesa's software OpenGL and prints
+# one Markdown table.
+#   RUNS=10 IDLE_SECONDS=60 JOB_SECONDS=30 HEAP_SECONDS=10 scripts/perf.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -205,11 +206,11 @@ if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; the
             /^peak heap memory consumption:/ { total = $NF }
             END { flush(); printf "%.1f %.1f %s\n", own_bytes / 1e6, gl_bytes / 1e6, total }' >"$work/heap.txt"
     read -r own_mb driver_mb total <"$work/heap.txt"
-    met=$(awk -v m="$own_mb" 'BEGIN {print (m <= 10 ? "met" : "not met")}')
-    row "Launcher's own peak heap (idle run, ${heap_seconds} s)" "≤ 10 MB" \
+    met=$(awk -v m="$own_mb" 'BEGIN {print (m <= 5 ? "met" : "not met")}')
+    row "Launcher's own peak heap (idle run, ${heap_seconds} s)" "≤ 5 MB" \
         "${own_mb} MB own + ${driver_mb} MB OpenGL driver = ${total}B in all" "$met"
 else
-    row "Launcher's own peak heap" "≤ 10 MB" "skipped: heaptrack is missing" "—"
+    row "Launcher's own peak heap" "≤ 5 MB" "skipped: heaptrack is missing" "—"
 fi
 
 echo
