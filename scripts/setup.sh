@@ -12,12 +12,12 @@ packages=(
   # build
   cmake g++ make pkg-config
   # core libraries
-  libtomlplusplus-dev nlohmann-json3-dev libicu-dev libssl-dev
+  libtomlplusplus-dev nlohmann-json3-dev libicu-dev libssl-dev libsodium-dev
   # window and drawing
   libimgui-dev libsdl2-dev libstb-dev libfontconfig-dev libgl-dev
   fonts-dejavu-core fonts-inter
   # tests
-  libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools openssl
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools openssl minisign
   xvfb xauth libgl1-mesa-dri openbox xdotool x11-apps
 )
 sources=0
