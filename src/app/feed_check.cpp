@@ -17,12 +17,11 @@ void show_list(LauncherApp& app) {
     app.apps = app.feed.cache ? merge_apps(app.feed.apps, app.feed.own) : app.feed.own;
 }
 
-// Whether the user's catalog still names the feed that was fetched, with the same key.
+// Whether the user's catalog still pins the key that the fetched feed is checked against.
 bool still_pinned(const FeedState& feed, const FeedPin& pin) {
     if (!feed.source) return false;
-    const auto current = pin_feed(*feed.source);
-    const FeedPin* p = std::get_if<FeedPin>(&current);
-    return p && p->url == pin.url && p->key.id == pin.key.id && p->key.key == pin.key.key;
+    const auto key = parse_minisign_key(feed.source->public_key);
+    return key && key->id == pin.key.id && key->key == pin.key.key;
 }
 
 }  // namespace
@@ -34,11 +33,13 @@ void use_catalog(LauncherApp& app, std::vector<AppEntry> own, std::optional<Feed
     feed.cache.reset();
     feed.apps.clear();
     if (feed.source) {
-        // The cache counts only for the same address and while the pinned key signs it.
-        auto pin = pin_feed(*feed.source);
+        // The last feed taken counts while the pinned key signs it, wherever it came from:
+        // a publisher may move the feed, and its serials go on.
+        const auto key = parse_minisign_key(feed.source->public_key);
         auto cache = load_feed_cache(app.paths.feed_cache());
-        if (std::holds_alternative<FeedPin>(pin) && cache && cache->url == feed.source->url) {
-            FeedVerdict verdict = judge_feed(cache->text, cache->signature, std::get<FeedPin>(pin), nullptr);
+        if (key && cache) {
+            const FeedPin pin{cache->url, *key};
+            FeedVerdict verdict = judge_feed(cache->text, cache->signature, pin, nullptr);
             if (!verdict.failure && verdict.catalog.serial == cache->serial) {
                 feed.apps = std::move(verdict.catalog.apps);
                 feed.cache = std::move(cache);
@@ -75,9 +76,7 @@ void advance_feed_check(LauncherApp& app) {
     } else if (!still_pinned(feed, pin)) {
         // The user named another feed meanwhile: this one is not theirs any more.
     } else {
-        const bool same_feed = feed.cache && feed.cache->url == pin.url;
-        FeedVerdict verdict =
-            judge_feed(fetch.feed.body, fetch.signature.body, pin, same_feed ? &*feed.cache : nullptr);
+        FeedVerdict verdict = judge_feed(fetch.feed.body, fetch.signature.body, pin, feed.cache ? &*feed.cache : nullptr);
         if (verdict.failure) {
             refused(app, *verdict.failure);
         } else {

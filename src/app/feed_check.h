@@ -25,8 +25,8 @@ struct FeedState {
     JobLimits limits;
 };
 
-// Takes the user's catalog as read; the last feed taken is used when it still belongs
-// to the feed that catalog names, and `apps` becomes the list of both.
+// Takes the user's catalog as read; the last feed taken is used while the key that
+// catalog pins signs it, and `apps` becomes the list of both.
 void use_catalog(LauncherApp& app, std::vector<AppEntry> own, std::optional<FeedSource> source);
 // Starts fetching the feed, if the catalog names one; true while the check waits for it.
 bool start_feed_check(LauncherApp& app);
