@@ -86,7 +86,8 @@ if [[ ! -f $sodium/done || $(cat "$sodium/done") != "$sodium_stamp" ]]; then
   build_dir=$cache/sodium-build
   rm -rf "$build_dir"
   cp -a "$(ls -d "$sources"/libsodium-*/ | head -n1)" "$build_dir"
-  (cd "$build_dir" && ./configure -q --host=x86_64-w64-mingw32 --prefix="$sodium" --disable-shared \
+  # Debian's source carries no generated configure script.
+  (cd "$build_dir" && autoreconf -fi >/dev/null 2>&1 && ./configure -q --host=x86_64-w64-mingw32 --prefix="$sodium" --disable-shared \
      --enable-static --disable-dependency-tracking >/dev/null &&
    flock /tmp/suiteov-build.lock make -s -j"$jobs" >/dev/null 2>&1 && make -s install >/dev/null)
   rm -rf "$build_dir"

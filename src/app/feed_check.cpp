@@ -74,9 +74,10 @@ void advance_feed_check(LauncherApp& app) {
     if (const Failure* failure = fetch.failure()) {
         refused(app, *failure);
     } else if (!still_pinned(feed, pin)) {
-        // The user named another feed meanwhile: this one is not theirs any more.
+        // The user pinned another key meanwhile: the next check fetches for that one.
     } else {
-        FeedVerdict verdict = judge_feed(fetch.feed.body, fetch.signature.body, pin, feed.cache ? &*feed.cache : nullptr);
+        const FeedCache* last = feed.cache ? &*feed.cache : nullptr;
+        FeedVerdict verdict = judge_feed(fetch.feed.body, fetch.signature.body, pin, last);
         if (verdict.failure) {
             refused(app, *verdict.failure);
         } else {

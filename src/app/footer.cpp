@@ -50,8 +50,8 @@ void draw_footer(LauncherApp& app, const ui::Rect& rect) {
     ui::paint(painter, at, laid);
     if (r.clicked) app.actions.push_back(action::OpenCatalog{});
 
-    const ui::Rect version =
-        draw_caps(painter, text.left - 24, m, Anchor::right_center(), app.t("Orvane Suite 0.1.0"), 10, p.text_faint, 1.5f);
+    const ui::Rect version = draw_caps(painter, text.left - 24, m, Anchor::right_center(), app.t("Orvane Suite 0.1.0"),
+                                       10, p.text_faint, 1.5f);
 
     // A feed's host can be long: the status is cut short of the version.
     ui::TextJob status = caps_job(check_status(app), 10, p.text_faint, 1.5f);

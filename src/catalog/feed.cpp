@@ -55,9 +55,10 @@ FeedVerdict judge_feed(std::string_view text, std::string_view signature, const 
         if (last->text == text && last->serial == *parsed->serial) {
             verdict.unchanged = true;
         } else if (*parsed->serial <= last->serial) {
-            verdict.failure = Failure{feed_cause::kOldSerial,
-                                      {{"serial", std::to_string(*parsed->serial)}, {"last", std::to_string(last->serial)}},
-                                      {}};
+            verdict.failure = Failure{
+                feed_cause::kOldSerial,
+                {{"serial", std::to_string(*parsed->serial)}, {"last", std::to_string(last->serial)}},
+                {}};
             return verdict;
         }
     }
@@ -87,8 +88,8 @@ std::string feed_host(std::string_view url) {
 Failure feed_download_failure(Failure failure, bool signature) {
     const std::string_view c = failure.cause;
     if (c == cause::kServerAddress) {
-        const bool missing = !failure.values.empty() &&
-                             (failure.values[0].second.starts_with("404") || failure.values[0].second.starts_with("410"));
+        const std::string_view status = failure.values.empty() ? std::string_view() : failure.values[0].second;
+        const bool missing = status.starts_with("404") || status.starts_with("410");
         if (signature && missing) return {feed_cause::kNoSignature, {}, failure.detail};
         failure.cause = feed_cause::kServerAddress;
     } else if (c == cause::kServerNotFound) {

@@ -62,8 +62,8 @@ void ended(FeedTransfer& transfer, const platform::ExitStatus& status, const Job
         transfer.failure =
             feed_download_failure(download_failure(status, answer, transfer.file.parent_path(), bounds), signature);
     } else if (auto body = platform::read_file(transfer.file); !body) {
-        transfer.failure = Failure{cause::kCannotWrite, {{"folder", platform::path_to_utf8(transfer.file.parent_path())}},
-                                   body.error()};
+        const std::string folder = platform::path_to_utf8(transfer.file.parent_path());
+        transfer.failure = Failure{cause::kCannotWrite, {{"folder", folder}}, body.error()};
     } else {
         transfer.body = std::move(body).value();
     }

@@ -95,7 +95,8 @@ void kill_while_saving(const std::filesystem::path& file, Save save_a, Save save
     const auto started = std::chrono::steady_clock::now();
     save_b();
     save_a();
-    const auto two_saves = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto two_saves =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -132,7 +133,8 @@ TEST(CrashSafety, FeedCacheIsTheOldFeedOrTheNewOneAfterAKill) {
     new_feed.serial = 2;
     new_feed.accepted_at = 2;
     // Large enough that a torn write would show.
-    for (int i = 0; i < 2000; ++i) new_feed.text += "[[apps]]\nid = \"app-" + std::to_string(i) + "\"\nname = \"App\"\n";
+    for (int i = 0; i < 2000; ++i)
+        new_feed.text += "[[apps]]\nid = \"app-" + std::to_string(i) + "\"\nname = \"App\"\n";
     const auto save = [&](const FeedCache& cache) { return [&file, &cache] { save_feed_cache(file, cache); }; };
     kill_while_saving(file, std::function<void()>(save(old_feed)), std::function<void()>(save(new_feed)),
                       [&](const std::string& text) {

@@ -293,7 +293,8 @@ TEST_F(FeedRun, EveryBadFeedIsRefusedWithOneToastAndTheCacheKept) {
     publish(old_text, old_signature);
     ASSERT_TRUE(check(app));
     ASSERT_EQ(toasts(app).size(), 1u);
-    EXPECT_TRUE(toasts(app)[0].starts_with("No se pudo actualizar el catálogo: el serial 1 de la fuente")) << toasts(app)[0];
+    EXPECT_TRUE(toasts(app)[0].starts_with("No se pudo actualizar el catálogo: el serial 1 de la fuente"))
+        << toasts(app)[0];
 }
 
 TEST_F(FeedRun, ANewerFeedSignedWithTheMinisignToolIsShownAtTheNextCheck) {

@@ -136,7 +136,8 @@ TEST(Minisign, SignaturesOfTheMinisignTool) {
         {"a byte added", "serial = 1\n\n", std::string(kToolPrehashed), mismatch},
         {"trusted comment changed", std::string(kToolData), replaced(kToolPrehashed, "hashed", "hashes"), mismatch},
         {"trusted comment of another signature", std::string(kToolData),
-         replaced(kToolCommented, "trusted comment: hello", "trusted comment: timestamp:1797224845\tfile:c.toml\thashed"),
+         replaced(kToolCommented, "trusted comment: hello",
+                  "trusted comment: timestamp:1797224845\tfile:c.toml\thashed"),
          mismatch},
         {"prehashed marked legacy", std::string(kToolData), replaced(kToolPrehashed, "RUSK", "RWSK"), mismatch},
     };
@@ -190,8 +191,8 @@ TEST(Minisign, PublicKeys) {
         bool ok;
     } cases[] = {
         {"the line minisign -G prints", std::string(kToolKey), true},
-        {"a whole .pub file", "untrusted comment: minisign public key EE64EF16CDAC7C8A\n" + std::string(kToolKey) + "\n",
-         true},
+        {"a whole .pub file",
+         "untrusted comment: minisign public key EE64EF16CDAC7C8A\n" + std::string(kToolKey) + "\n", true},
         {"spaces around", "  " + std::string(kToolKey) + " \r\n", true},
         {"empty", "", false},
         {"cut short", std::string(kToolKey.substr(0, 40)), false},
@@ -355,8 +356,9 @@ TEST(Feed, CatalogReadsTheFeedTableAndTheSerial) {
         bool has_feed;
     } cases[] = {
         {"none", "[[apps]]\nid = \"a\"\nname = \"A\"\n", true, false},
-        {"feed and apps", "[feed]\nurl = \"https://x.example/c.toml\"\npublic_key = \"RWS\"\n[[apps]]\nid = \"a\"\nname = \"A\"\n",
-         true, true},
+        {"feed and apps",
+         "[feed]\nurl = \"https://x.example/c.toml\"\npublic_key = \"RWS\"\n[[apps]]\nid = \"a\"\nname = \"A\"\n", true,
+         true},
         {"feed without a key", "[feed]\nurl = \"https://x.example/c.toml\"\n", false, false},
         {"feed url that is a number", "[feed]\nurl = 3\npublic_key = \"RWS\"\n", false, false},
         {"feed that is a text", "feed = \"https://x.example\"\n", false, false},
