@@ -3,6 +3,7 @@
 set(ENGINE_SOURCES
   src/app/actions.cpp
   src/app/controls.cpp
+  src/app/feed_check.cpp
   src/app/frame_steps.cpp
   src/app/job_queue.cpp
   src/app/launcher_app.cpp

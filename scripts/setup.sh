@@ -4,7 +4,7 @@
 #   scripts/setup.sh [group ...]   also the packages of the named groups:
 #     fuzz       clang and its fuzzer runtime
 #     package    what CPack needs for the .deb
-#     windows    the MinGW-w64 cross compiler and Wine
+#     windows    the MinGW-w64 cross compiler, Wine, and autotools for libsodium's source
 #     sources    deb-src entries (derived from the machine's apt sources) for apt-get source
 set -euo pipefail
 
@@ -12,12 +12,12 @@ packages=(
   # build
   cmake g++ make pkg-config
   # core libraries
-  libtomlplusplus-dev nlohmann-json3-dev libicu-dev libssl-dev
+  libtomlplusplus-dev nlohmann-json3-dev libicu-dev libssl-dev libsodium-dev
   # window and drawing
   libimgui-dev libsdl2-dev libstb-dev libfontconfig-dev libgl-dev
   fonts-dejavu-core fonts-inter
   # tests
-  libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools openssl
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools openssl minisign
   xvfb xauth libgl1-mesa-dri openbox xdotool x11-apps
 )
 sources=0
@@ -25,7 +25,7 @@ for group in "$@"; do
   case "$group" in
     fuzz) packages+=(clang libclang-rt-dev) ;;
     package) packages+=(dpkg-dev file) ;;
-    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 autoconf automake libtool) ;;
     sources) packages+=(dpkg-dev); sources=1 ;;
     *) echo "setup: unknown group '$group'" >&2; exit 2 ;;
   esac

@@ -4,7 +4,7 @@
 # Xvfb and wraps it into a zip.
 #   scripts/windows.sh               build in build-windows/
 #   WINDOWS_BUILD=dir scripts/windows.sh   another build folder
-# Once per machine it builds GoogleTest, SDL2 and FreeType and makes a Wine
+# Once per machine it builds GoogleTest, SDL2, FreeType and libsodium and makes a Wine
 # prefix, all cached in ~/.cache/suiteov-windows (SUITEOV_WINDOWS_CACHE moves it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,6 +72,28 @@ if [[ ! -f $toolkit/done || $(cat "$toolkit/done") != "$stamp" ]]; then
 fi
 ln -sfn /usr/include/stb "$headers/stb"
 
+# libsodium for the catalog feed's signatures, from Debian's source package, static.
+sodium=$cache/sodium
+sodium_stamp="libsodium static"
+if [[ ! -f $sodium/done || $(cat "$sodium/done") != "$sodium_stamp" ]]; then
+  rm -rf "$sodium"
+  mkdir -p "$sources"
+  if ! (cd "$sources" && ls -d libsodium-*/ >/dev/null 2>&1); then
+    scripts/setup.sh sources
+    (cd "$sources" && apt-get source -qq libsodium >/dev/null)
+  fi
+  echo "windows: building libsodium"
+  build_dir=$cache/sodium-build
+  rm -rf "$build_dir"
+  cp -a "$(ls -d "$sources"/libsodium-*/ | head -n1)" "$build_dir"
+  # Debian's source carries no generated configure script.
+  (cd "$build_dir" && autoreconf -fi >/dev/null 2>&1 && ./configure -q --host=x86_64-w64-mingw32 --prefix="$sodium" --disable-shared \
+     --enable-static --disable-dependency-tracking >/dev/null &&
+   flock /tmp/suiteov-build.lock make -s -j"$jobs" >/dev/null 2>&1 && make -s install >/dev/null)
+  rm -rf "$build_dir"
+  echo "$sodium_stamp" >"$sodium/done"
+fi
+
 # Wine: quiet, one prefix for every run, and one server kept alive for the whole
 # run (each new server would start Wine's services again, ~3 s per test). The
 # build already needs it: the tests are listed by running the test program.
@@ -92,7 +114,7 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSUITEOV_HEADERS="$headers" \
   -DGTest_DIR="$gtest/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
   -DSDL2_DIR="$toolkit/lib/cmake/SDL2" -Dfreetype_DIR="$toolkit/lib/cmake/freetype" \
-  -DSUITEOV_IMGUI_SOURCE="$toolkit/imgui" -DSUITEOV_GUI=ON
+  -DSUITEOV_IMGUI_SOURCE="$toolkit/imgui" -DSUITEOV_SODIUM="$sodium" -DSUITEOV_GUI=ON
 flock /tmp/suiteov-build.lock cmake --build "$build" -j"$jobs" --target suiteov_tests suiteov
 
 # ctest starts each test as "wine suiteov_tests.exe --gtest_filter=...".

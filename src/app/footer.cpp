@@ -1,5 +1,6 @@
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/launcher_app.h"
@@ -12,11 +13,18 @@
 namespace ov {
 namespace {
 
+// Where the list comes from: the feed last taken, or the user's catalog alone.
+std::string sources(const LauncherApp& app) {
+    if (!app.feed.cache) return std::string(app.t("the local catalog"));
+    const std::string when = ago(app.spanish, app.feed.cache->accepted_at, now(app.clock));
+    return fill(app.t("the feed of {host}, taken {ago}"), {{"host", feed_host(app.feed.cache->url)}, {"ago", when}});
+}
+
 std::string check_status(const LauncherApp& app) {
-    if (app.checking_until) return std::string(app.t("Checking for updates\u2026"));
+    if (app.checking_until || app.feed.fetch) return std::string(app.t("Checking for updates\u2026"));
     if (!app.settings.last_check) return std::string(app.t("Not checked yet"));
     const std::string when = ago(app.spanish, *app.settings.last_check, now(app.clock));
-    return fill(app.t("Checked {ago} \u00b7 using {sources}"), {{"ago", when}, {"sources", app.t("the local catalog")}});
+    return fill(app.t("Checked {ago} \u00b7 using {sources}"), {{"ago", when}, {"sources", sources(app)}});
 }
 
 }  // namespace
@@ -25,8 +33,6 @@ void draw_footer(LauncherApp& app, const ui::Rect& rect) {
     const Palette& p = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const float m = (rect.top + rect.bottom) / 2;
-
-    draw_caps(painter, rect.left + 20, m, Anchor::left_center(), check_status(app), 10, p.text_faint, 1.5f);
 
     // The catalog link: its colour follows the hover, so it is laid out before it is sensed.
     const std::string link = std::string(app.t("Catalog")) + " \u2197";
@@ -44,7 +50,15 @@ void draw_footer(LauncherApp& app, const ui::Rect& rect) {
     ui::paint(painter, at, laid);
     if (r.clicked) app.actions.push_back(action::OpenCatalog{});
 
-    draw_caps(painter, text.left - 24, m, Anchor::right_center(), app.t("Orvane Suite 0.1.0"), 10, p.text_faint, 1.5f);
+    const ui::Rect version = draw_caps(painter, text.left - 24, m, Anchor::right_center(), app.t("Orvane Suite 0.1.0"),
+                                       10, p.text_faint, 1.5f);
+
+    // A feed's host can be long: the status is cut short of the version.
+    ui::TextJob status = caps_job(check_status(app), 10, p.text_faint, 1.5f);
+    status.wrap = {.max_width = std::max(version.left - 24 - (rect.left + 20), 0.0f), .max_rows = 1,
+                   .break_anywhere = true};
+    const ui::TextLayout status_laid = ui::layout(status);
+    ui::paint(painter, anchored(rect.left + 20, m, Anchor::left_center(), status_laid.size), status_laid);
 }
 
 }  // namespace ov

@@ -29,6 +29,7 @@ void advance_frame(LauncherApp& app) {
 
     const platform::Instant moment = app.clock.monotonic();
     if (app.checking_until && moment >= *app.checking_until) app.checking_until.reset();
+    advance_feed_check(app);
 
     const float dt = std::chrono::duration<float>(moment - app.last_frame).count();
     app.last_frame = moment;
@@ -51,7 +52,7 @@ std::chrono::milliseconds finish_frame(LauncherApp& app) {
             app.installed_dirty = false;
         }
     }
-    const bool busy = !app.jobs.empty() || !app.toasts.empty() || app.checking_until;
+    const bool busy = !app.jobs.empty() || !app.toasts.empty() || app.checking_until || app.feed.fetch;
     return busy ? kBusyRepaint : kIdleRepaint;
 }
 

@@ -56,15 +56,15 @@ void create_or_migrate_catalog(const Paths& paths) {
         (void)platform::write_file(file, fresh);
 }
 
-std::pair<std::vector<AppEntry>, std::optional<std::string>> load_catalog(const Paths& paths) {
+LoadedCatalog load_catalog(const Paths& paths) {
     // A file that cannot be read as text counts as missing: the built-in catalog, no error.
     auto read = platform::read_file(paths.catalog());
     std::string text = read && is_valid_utf8(*read) ? std::move(read).value() : std::string(default_catalog_text());
     auto parsed = parse_catalog(text);
-    if (parsed) return {std::move(parsed->apps), std::nullopt};
+    if (parsed) return {std::move(parsed->apps), std::nullopt, std::move(parsed->feed)};
     auto fallback = parse_catalog(default_catalog_text());
-    if (fallback) return {std::move(fallback->apps), parsed.error()};
-    return {{}, parsed.error()};
+    if (fallback) return {std::move(fallback->apps), parsed.error(), std::nullopt};
+    return {{}, parsed.error(), std::nullopt};
 }
 
 void apply_presets(LauncherApp& app, std::string_view presets) {
@@ -96,7 +96,9 @@ LauncherApp LauncherApp::make(std::optional<std::filesystem::path> screenshot_pa
     app.settings = load_settings(app.paths.settings());
     app.installed = load_installed(app.paths.installed());
     if (!app.screenshot_path) create_or_migrate_catalog(app.paths);
-    std::tie(app.apps, app.catalog_error) = load_catalog(app.paths);
+    LoadedCatalog loaded = load_catalog(app.paths);
+    app.catalog_error = std::move(loaded.error);
+    use_catalog(app, std::move(loaded.apps), std::move(loaded.feed));
     seed_example_apps(app);
     app.spanish = resolve(app.settings.language);
     app.last_frame = app.clock.monotonic();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/actions.h"
+#include "app/feed_check.h"
 #include "app/list_model.h"
 #include "catalog/catalog.h"
 #include "jobs/job.h"
@@ -35,6 +36,9 @@ struct LauncherApp {
     Settings settings;
     Paths paths;
     std::vector<AppEntry> apps;
+    // Raised whenever `apps` changes in place or is assigned over (what is kept
+    // from it, such as the list model, is then made again).
+    std::uint64_t catalog_generation = 0;
     std::string search;
     std::vector<Job> jobs;
     std::vector<Toast> toasts;
@@ -55,6 +59,7 @@ struct LauncherApp {
     platform::Instant last_frame;
     std::optional<platform::Instant> checking_until;
     Installed installed;
+    FeedState feed;
     std::uint32_t frames = 0;
     Palette palette = light_palette();
     bool spanish = false;
@@ -89,13 +94,21 @@ struct LauncherApp {
     bool has_update(const AppEntry& app) const;
     std::vector<std::string> update_list() const;
     void check_now();
+    // The end of a check: announces new updates and queues automatic ones.
+    void announce_updates();
 
     // Opening apps.
     void open_app(std::string_view id);
 };
 
+struct LoadedCatalog {
+    std::vector<AppEntry> apps;
+    std::optional<std::string> error;
+    std::optional<FeedSource> feed;
+};
+
 // The catalog file read and parsed, falling back to the built-in catalog.
-std::pair<std::vector<AppEntry>, std::optional<std::string>> load_catalog(const Paths& paths);
+LoadedCatalog load_catalog(const Paths& paths);
 
 // Writes the default catalog when the file is missing and replaces outdated ones.
 void create_or_migrate_catalog(const Paths& paths);

@@ -160,7 +160,7 @@ VisibleGroups build_groups(const LauncherApp& app) {
 namespace {
 
 // A fingerprint of what the list model reads. The catalog is known by its
-// vector: it is replaced whole when it changes.
+// generation and its vector.
 std::uint64_t inputs_key(const LauncherApp& app) {
     std::uint64_t h = 1469598103934665603ull;
     const auto mix_bytes = [&h](const void* bytes, std::size_t size) {
@@ -173,6 +173,7 @@ std::uint64_t inputs_key(const LauncherApp& app) {
         mix_bytes(text.data(), text.size());
     };
     const Settings& s = app.settings;
+    mix(app.catalog_generation);
     mix(app.apps.data());
     mix(app.apps.size());
     mix_text(app.search);

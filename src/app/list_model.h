@@ -26,7 +26,7 @@ struct VisibleGroups {
 };
 
 // The list model is kept between frames and built again only when one of its
-// inputs changed: the catalog (a new `apps` vector), the installed record,
+// inputs changed: the catalog (a new `apps` vector or generation), the installed record,
 // the settings it reads, the search or the jobs.
 struct ListCache {
     std::uint64_t key = 0;

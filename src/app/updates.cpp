@@ -26,18 +26,18 @@ std::vector<std::string> LauncherApp::update_list() const {
 }
 
 void LauncherApp::check_now() {
-    auto [reloaded, error] = load_catalog(paths);
-    if (error) {
-        toast(fill(t("The catalog couldn't be read: {e}"), {{"e", *error}}));
-        if (!reloaded.empty()) apps = std::move(reloaded);
-    } else {
-        apps = std::move(reloaded);
-    }
-    catalog_error = std::move(error);
+    LoadedCatalog loaded = load_catalog(paths);
+    if (loaded.error) toast(fill(t("The catalog couldn't be read: {e}"), {{"e", *loaded.error}}));
+    if (!loaded.error || !loaded.apps.empty()) use_catalog(*this, std::move(loaded.apps), std::move(loaded.feed));
+    catalog_error = std::move(loaded.error);
     settings.last_check = now(clock);
     settings_dirty = true;
     checking_until = clock.monotonic() + std::chrono::milliseconds(900);
+    // With a feed, what is new is told once it has arrived (or failed to).
+    if (!start_feed_check(*this)) announce_updates();
+}
 
+void LauncherApp::announce_updates() {
     const std::vector<std::string> updates = update_list();
     if (settings.notify) {
         std::vector<std::pair<std::string, std::string>> fresh;  // id, latest version

@@ -435,6 +435,24 @@ Result<Catalog> parse_catalog(std::string_view text) {
     }
     const toml::table& root = parsed.table();
     Catalog catalog;
+    if (const toml::node* serial = root.get("serial")) {
+        if (!serial->is_integer())
+            return Error{"key \"serial\" must be an integer, not " + std::string(with_article(serial->type())) +
+                         position(*serial)};
+        catalog.serial = serial->as_integer()->get();
+    }
+    if (const toml::node* feed = root.get("feed")) {
+        const toml::table* table = feed->as_table();
+        if (!table) {
+            return Error{"key \"feed\" must be a table, not " + std::string(with_article(feed->type())) +
+                         position(*feed)};
+        }
+        std::string error;
+        Fields fields{*table, "feed", error};
+        FeedSource& source = catalog.feed.emplace();
+        if (!fields.required_text("url", source.url) || !fields.required_text("public_key", source.public_key))
+            return Error{error};
+    }
     const toml::node* apps = root.get("apps");
     if (!apps) return catalog;
     const toml::array* items = apps->as_array();

@@ -65,8 +65,18 @@ struct AppEntry {
     const Release* release(std::string_view version) const;
 };
 
+// A signed catalog that a publisher serves: where it is and the key it must be signed with.
+struct FeedSource {
+    std::string url;
+    std::string public_key;
+};
+
 struct Catalog {
     std::vector<AppEntry> apps;
+    // The publisher raises it with every publication of a feed.
+    std::optional<std::int64_t> serial;
+    // The user's catalog may name a feed in a [feed] table.
+    std::optional<FeedSource> feed;
 };
 
 // Reads a whole catalog text; the error is the TOML reader's own message.

@@ -257,6 +257,57 @@ constexpr auto kRows = std::to_array<Translation>({
     {"{n} h ago", "hace {n} h"},
     {"{n} min ago", "hace {n} min"},
     {"{version} (latest release)", "{version} (última versión)"},
+    {"Couldn't update the catalog: {e}",
+     "No se pudo actualizar el catálogo: {e}"},
+    {"the feed of {host}, taken {ago}",
+     "la fuente de {host}, aceptada {ago}"},
+    {"the feed's public_key in catalog.toml is not a minisign public key; copy the key line of the publisher's "
+     ".pub file",
+     "la public_key de la fuente en catalog.toml no es una clave pública de minisign; copia la línea de la clave "
+     "del archivo .pub del editor"},
+    {"the feed's signature file is not a minisign signature; tell the feed's publisher",
+     "el archivo de firma de la fuente no es una firma de minisign; avisa al editor de la fuente"},
+    {"the feed is signed with another key than the public_key in catalog.toml; check the key with the feed's "
+     "publisher",
+     "la fuente está firmada con otra clave que la public_key de catalog.toml; comprueba la clave con el editor "
+     "de la fuente"},
+    {"the feed does not match its signature, so it was not used; try again later or tell the feed's publisher",
+     "la fuente no coincide con su firma, así que no se usó; vuelve a intentarlo más tarde o avisa al editor de "
+     "la fuente"},
+    {"the feed's url in catalog.toml does not start with https://; give the publisher's https address",
+     "la url de la fuente en catalog.toml no empieza por https://; indica la dirección https del editor"},
+    {"the feed is not UTF-8 text; tell the feed's publisher",
+     "la fuente no es texto UTF-8; avisa al editor de la fuente"},
+    {"the feed is not a valid catalog; tell the feed's publisher",
+     "la fuente no es un catálogo válido; avisa al editor de la fuente"},
+    {"the feed has no whole-number serial at its top; tell the feed's publisher",
+     "la fuente no tiene un serial entero al principio; avisa al editor de la fuente"},
+    {"the feed's serial {serial} is not above {last}, the last one taken, so this older or replayed catalog was "
+     "not used",
+     "el serial {serial} de la fuente no es mayor que {last}, el último aceptado, así que no se usó este catálogo "
+     "antiguo o repetido"},
+    {"the feed's server answered {status}; check the feed's url in catalog.toml",
+     "el servidor de la fuente respondió {status}; revisa la url de la fuente en catalog.toml"},
+    {"the feed's server has no signature (.minisig) for it; tell the feed's publisher",
+     "el servidor de la fuente no tiene su firma (.minisig); avisa al editor de la fuente"},
+    {"the feed's server could not be found; check the connection and the feed's url in catalog.toml",
+     "no se encontró el servidor de la fuente; revisa la conexión y la url de la fuente en catalog.toml"},
+    {"no secure connection could be made to the feed's server; check the feed's url and the computer's date",
+     "no se pudo establecer una conexión segura con el servidor de la fuente; revisa la url de la fuente y la "
+     "fecha del equipo"},
+    {"the feed's url is not valid; check it in catalog.toml",
+     "la url de la fuente no es válida; revísala en catalog.toml"},
+    {"the feed's server redirected too many times; check the feed's url in catalog.toml",
+     "el servidor de la fuente redirigió demasiadas veces; revisa la url de la fuente en catalog.toml"},
+    {"the feed's url redirects to an address that is not https; check the feed's url in catalog.toml",
+     "la url de la fuente redirige a una dirección que no es https; revisa la url de la fuente en catalog.toml"},
+    {"the feed's server sent more than {size}, far more than a catalog holds; check the feed's url in catalog.toml",
+     "el servidor de la fuente envió más de {size}, mucho más de lo que ocupa un catálogo; revisa la url de la "
+     "fuente en catalog.toml"},
+    {"the feed's download was interrupted or nearly stopped; it is tried again at the next check",
+     "la descarga de la fuente se interrumpió o casi se detuvo; se volverá a intentar en la próxima comprobación"},
+    {"an earlier catalog update is still running; it is tried again at the next check",
+     "una actualización anterior del catálogo sigue en curso; se volverá a intentar en la próxima comprobación"},
 });
 
 constexpr bool key_less(const Translation& a, const Translation& b) {

@@ -20,6 +20,8 @@ std::filesystem::path Paths::catalog() const { return roaming / "catalog.toml"; 
 std::filesystem::path Paths::settings() const { return roaming / "settings.json"; }
 std::filesystem::path Paths::downloads() const { return local / "downloads"; }
 std::filesystem::path Paths::installed() const { return local / "installed.json"; }
+std::filesystem::path Paths::feed_cache() const { return local / "feed.json"; }
+std::filesystem::path Paths::feed_downloads() const { return local / "feed"; }
 std::filesystem::path Paths::instance_lock() const { return local / "launcher.lock"; }
 std::filesystem::path Paths::font_cache() const { return local / "font-atlas.cache"; }
 

@@ -17,6 +17,9 @@ struct Paths {
     std::filesystem::path settings() const;
     std::filesystem::path downloads() const;
     std::filesystem::path installed() const;
+    // The last catalog feed taken, and the folder a feed is fetched into.
+    std::filesystem::path feed_cache() const;
+    std::filesystem::path feed_downloads() const;
     // Held by the running launcher: one per user.
     std::filesystem::path instance_lock() const;
     // The baked fonts, kept so the next start need not bake them again.

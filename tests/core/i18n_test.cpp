@@ -86,7 +86,8 @@ TEST(Translate, SpanishKeepsExactlyThePlaceholdersOfItsKey) {
                                               "{count}", "{date}", "{version}", "{done}",
                                               "{total}", "{ago}",  "{sources}", "{status}",
                                               "{folder}", "{program}", "{example}",
-                                              "{size}", "{limit}", "{free}", "{seconds}"};
+                                              "{size}", "{limit}", "{free}", "{seconds}",
+                                              "{host}", "{serial}", "{last}"};
     for (const Translation& row : translation_table()) {
         const auto in_key = placeholders(row.english);
         EXPECT_EQ(placeholders(row.spanish), in_key) << row.english;

@@ -212,6 +212,11 @@ TEST(ListModel, KeptListFollowsEachOfItsInputs) {
         {"launches", [](LauncherApp& a) { a.settings.sort = SortKey::FrequentlyUsed; },
          [](LauncherApp& a) { a.settings.launches["charlie"] = 5; }},
         {"job", none, [](LauncherApp& a) { a.jobs.emplace_back().app_id = "bravo"; }},
+        {"catalog changed in place", [](LauncherApp& a) { a.settings.sort = SortKey::NameAz; },
+         [](LauncherApp& a) {
+             a.apps[1].name = "Zulu";  // alpha
+             ++a.catalog_generation;
+         }},
         {"catalog", [](LauncherApp& a) { a.settings.sort = SortKey::NameAz; },
          [](LauncherApp& a) {
              std::vector<AppEntry> apps = a.apps;

@@ -60,6 +60,35 @@ TEST_F(ChromeTest, TheFooterTellsWhenTheCatalogWasChecked) {
     EXPECT_TRUE(text::shown("CHECKING FOR UPDATES\u2026"));
 }
 
+TEST_F(ChromeTest, TheFooterNamesTheFeedTheListCameFrom) {
+    namespace text = test::screen_text;
+    app.settings.last_check = fx.time->wall - 600;
+    app.feed.cache = FeedCache{"https://catalog.example.org/suite.toml", "serial = 3\n", "", 3, fx.time->wall - 7200};
+    h.frame([&] { draw_footer(app, {0, kHeight - 34, kWidth, kHeight}); });
+    EXPECT_TRUE(text::shown("CHECKED 10 MIN AGO \u00b7 USING THE FEED OF CATALOG.EXAMPLE.ORG, TAKEN 2 H AGO"));
+    app.spanish = true;
+    h.frame([&] { draw_footer(app, {0, kHeight - 34, kWidth, kHeight}); });
+    EXPECT_TRUE(text::shown("COMPROBADO HACE 10 MIN \u00b7 CON LA FUENTE DE CATALOG.EXAMPLE.ORG, ACEPTADA HACE 2 H"));
+    app.spanish = false;
+
+    // While the feed is on its way the check is still running.
+    app.feed.fetch.emplace();
+    h.frame([&] { draw_footer(app, {0, kHeight - 34, kWidth, kHeight}); });
+    EXPECT_TRUE(text::shown("CHECKING FOR UPDATES\u2026"));
+    app.feed.fetch.reset();
+
+    // In the narrowest window a long host is cut short of the version.
+    constexpr float kNarrow = 760;
+    app.feed.cache->url = "https://" + std::string(60, 'c') + ".example.org/suite.toml";
+    h.frame([&] { draw_footer(app, {0, kHeight - 34, kNarrow, kHeight}); });
+    const auto version = text::find("ORVANE SUITE 0.1.0");
+    const auto cut = text::find("\u2026");
+    ASSERT_EQ(version.size(), 1u);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_TRUE(text::shown("CHECKED 10 MIN AGO"));
+    EXPECT_LT(cut.back().right, version[0].left);
+}
+
 // The toast boxes of the last frame, as (top, height), found by their fill.
 struct Box {
     float top, height;

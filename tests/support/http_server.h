@@ -78,6 +78,14 @@ public:
         std::lock_guard lock(mutex_);
         files_[path] = std::move(body);
     }
+    // The path has no file, redirect or endless answer any more.
+    void remove(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        files_.erase(path);
+        redirects_.erase(path);
+        endless_.erase(path);
+        drips_.erase(path);
+    }
     // false: Range headers are ignored and every answer is the whole file with 200.
     void accept_ranges(bool accept) {
         std::lock_guard lock(mutex_);

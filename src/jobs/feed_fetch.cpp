@@ -1,0 +1,150 @@
+#include "jobs/feed_fetch.h"
+
+#include <system_error>
+#include <vector>
+
+#include "catalog/feed.h"
+
+namespace ov {
+namespace {
+
+void remove_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+
+std::filesystem::path headers_of(const std::filesystem::path& file) {
+    auto name = file.filename();
+    name += ".headers";
+    return file.parent_path() / name;
+}
+
+// As a job's download: no configuration file, https alone (redirects too), the address
+// taken literally, bounded in time and size. Never continued: each fetch starts afresh.
+std::vector<std::string> curl_arguments(const std::string& url, const FeedTransfer& transfer,
+                                        const JobLimits& limits) {
+    return {"-q",
+            "-g",
+            "-L",
+            "--max-redirs", std::to_string(limits.max_redirects),
+            "--proto", "=https",
+            "--proto-redir", "=https",
+            "--connect-timeout", std::to_string(limits.connect_seconds),
+            "--speed-limit", std::to_string(limits.low_speed_bytes),
+            "--speed-time", std::to_string(limits.low_speed_seconds),
+            "--max-filesize", std::to_string(transfer.cap),
+            "-s",
+            "-f",
+            "-D", headers_of(transfer.file).string(),
+            "-o", transfer.file.string(),
+            url};
+}
+
+void start_transfer(FeedTransfer& transfer, const std::string& url, const JobLimits& limits,
+                    const platform::FileLock& lock) {
+    remove_file(transfer.file);
+    remove_file(headers_of(transfer.file));
+    auto child = platform::Child::start(platform::tools().curl, curl_arguments(url, transfer, limits),
+                                        {.output = std::nullopt, .hold = &lock});
+    if (!child) {
+        transfer.failure = Failure{cause::kCannotStart, {{"program", platform::tools().curl}}, child.error()};
+        return;
+    }
+    transfer.child = std::move(child).value();
+}
+
+void ended(FeedTransfer& transfer, const platform::ExitStatus& status, const JobLimits& limits, bool signature) {
+    const auto headers = platform::read_file(headers_of(transfer.file));
+    remove_file(headers_of(transfer.file));
+    if (!status.success) {
+        const HttpAnswer answer = read_http_answer(headers ? std::string_view(*headers) : std::string_view());
+        const DownloadBounds bounds{limits.low_speed_seconds, transfer.cap};
+        transfer.failure =
+            feed_download_failure(download_failure(status, answer, transfer.file.parent_path(), bounds), signature);
+    } else if (auto body = platform::read_file(transfer.file); !body) {
+        const std::string folder = platform::path_to_utf8(transfer.file.parent_path());
+        transfer.failure = Failure{cause::kCannotWrite, {{"folder", folder}}, body.error()};
+    } else {
+        transfer.body = std::move(body).value();
+    }
+    remove_file(transfer.file);
+}
+
+void poll(FeedTransfer& transfer, const JobLimits& limits, bool signature) {
+    if (!transfer.child) return;
+    // curl checks its size cap only against a length the server announces.
+    if (platform::file_size_of(transfer.file).value_or(0) > transfer.cap) {
+        transfer.child->terminate();
+        transfer.child.reset();
+        remove_file(transfer.file);
+        remove_file(headers_of(transfer.file));
+        transfer.failure = feed_download_failure(too_large(transfer.cap), signature);
+        return;
+    }
+    auto polled = transfer.child->poll();
+    if (!polled) {
+        transfer.child.reset();
+        transfer.failure = Failure{cause::kDownloadFailed, {}, polled.error()};
+        return;
+    }
+    if (!polled->has_value()) return;
+    transfer.child.reset();
+    ended(transfer, **polled, limits, signature);
+}
+
+}  // namespace
+
+const Failure* FeedFetch::failure() const {
+    if (feed.failure) return &*feed.failure;
+    if (signature.failure) return &*signature.failure;
+    return nullptr;
+}
+
+FeedFetch start_feed_fetch(const std::string& url, const std::filesystem::path& folder, const JobLimits& limits) {
+    FeedFetch fetch;
+    fetch.limits = limits;
+    fetch.feed.file = folder / "catalog.toml";
+    fetch.feed.cap = kFeedMaxBytes;
+    fetch.signature.file = folder / "catalog.toml.minisig";
+    fetch.signature.cap = kSignatureMaxBytes;
+    const auto refuse = [&](Failure failure) { fetch.feed.failure = feed_download_failure(std::move(failure), false); };
+    if (Status made = platform::create_dirs(folder); !made) {
+        refuse({cause::kCannotWrite, {{"folder", platform::path_to_utf8(folder)}}, made.error()});
+        return fetch;
+    }
+    // Both curls hold this lock while they run, even past a launcher that was killed:
+    // a fetch never writes over one still running.
+    auto lock = platform::FileLock::try_lock(folder / "fetch.lock");
+    if (!lock) {
+        refuse({cause::kCannotWrite, {{"folder", platform::path_to_utf8(folder)}}, lock.error()});
+        return fetch;
+    }
+    if (!*lock) {
+        refuse({cause::kOtherWriter, {}, {}});
+        return fetch;
+    }
+    start_transfer(fetch.feed, url, limits, **lock);
+    if (!fetch.feed.failure) start_transfer(fetch.signature, url + ".minisig", limits, **lock);
+    if (fetch.signature.failure) cancel_feed_fetch(fetch);
+    return fetch;
+}
+
+bool tick_feed_fetch(FeedFetch& fetch) {
+    poll(fetch.feed, fetch.limits, false);
+    poll(fetch.signature, fetch.limits, true);
+    // A failed feed makes its signature moot.
+    if (fetch.feed.failure && fetch.signature.child) cancel_feed_fetch(fetch);
+    return !fetch.running();
+}
+
+void cancel_feed_fetch(FeedFetch& fetch) {
+    for (FeedTransfer* transfer : {&fetch.feed, &fetch.signature}) {
+        if (!transfer->child) continue;
+        transfer->child->terminate();
+        transfer->child.reset();
+        remove_file(transfer->file);
+        remove_file(headers_of(transfer->file));
+    }
+}
+
+}  // namespace ov

@@ -1,0 +1,45 @@
+#pragma once
+// Fetching a catalog feed and its signature: two curl children, started at an update
+// check and polled once per frame, never waited for.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "jobs/causes.h"
+#include "jobs/job.h"
+#include "platform/platform.h"
+
+namespace ov {
+
+// A catalog is a few kilobytes; a signature file a few hundred bytes.
+inline constexpr std::uint64_t kFeedMaxBytes = 4ull * 1024 * 1024;
+inline constexpr std::uint64_t kSignatureMaxBytes = 64ull * 1024;
+
+struct FeedTransfer {
+    std::optional<platform::Child> child;
+    std::filesystem::path file;
+    std::uint64_t cap = 0;
+    std::optional<Failure> failure;
+    std::string body;  // what arrived, once the transfer has ended well
+};
+
+struct FeedFetch {
+    FeedTransfer feed;
+    FeedTransfer signature;  // the feed's address + ".minisig"
+    JobLimits limits;
+
+    bool running() const { return feed.child || signature.child; }
+    // The first failure, the feed's before its signature's.
+    const Failure* failure() const;
+};
+
+// Starts both downloads into `folder`; a download that cannot start has failed already.
+FeedFetch start_feed_fetch(const std::string& url, const std::filesystem::path& folder, const JobLimits& limits = {});
+// Polls both children; false while one still runs.
+bool tick_feed_fetch(FeedFetch& fetch);
+// Stops both children.
+void cancel_feed_fetch(FeedFetch& fetch);
+
+}  // namespace ov
