@@ -136,6 +136,7 @@ constexpr auto kRows = std::to_array<Translation>({
      "Se muestran las aplicaciones integradas. Corrige el archivo y busca actualizaciones."},
     {"Settings", "Ajustes"},
     {"Show apps as a table", "Mostrar las aplicaciones en una tabla"},
+    {"Show Suite OV", "Mostrar Suite OV"},
     {"Show apps as cards", "Mostrar las aplicaciones como tarjetas"},
     {"Show as list", "Ver como lista"},
     {"Sort", "Ordenar"},

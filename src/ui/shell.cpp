@@ -324,6 +324,16 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
 
     FrameFn update = make_app();
     SDL_ShowWindow(window);
+    // The desktop's preference and notification clicks arrive on another thread, which
+    // wakes the loop with an event of its own; the loop never polls for them.
+    const Uint32 session_event = SDL_RegisterEvents(1);
+    if (session_event != Uint32(-1) && !desc.no_focus)
+        platform::start_desktop_session([session_event] {
+            SDL_Event wake{};
+            wake.type = session_event;
+            SDL_PushEvent(&wake);
+        });
+    Defer stop_session{[] { platform::stop_desktop_session(); }};
     // Start-up timing (scripts/perf.sh): announce the first presented frame and close.
     const bool quit_after_first = platform::env("SUITEOV_QUIT_AFTER_FIRST_FRAME").has_value();
 
@@ -356,6 +366,12 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         Frame frame;
         frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
         frame.system_dark = platform::system_prefers_dark();
+        if (platform::take_notification_click()) {
+            SDL_ShowWindow(window);
+            SDL_RestoreWindow(window);
+            SDL_RaiseWindow(window);
+        }
+        frame.away = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
         frame.screenshot = std::exchange(picture, std::nullopt);
         frame.find_pressed = std::exchange(find_pressed, false);
         frame.double_click = std::exchange(double_click, false);

@@ -94,4 +94,15 @@ std::optional<bool> system_prefers_dark() {
     return light == 0;
 }
 
+// The theme is read from the registry each frame; nothing to listen to.
+void start_desktop_session(std::function<void()>) {}
+void stop_desktop_session() {}
+void notify(const std::string&, const std::string&) {}
+bool take_notification_click() { return false; }
+
+// Start-menu shortcuts are not made yet: apps open from the launcher.
+fs::path menu_entry_path(std::string_view) { return {}; }
+Status add_menu_entry(const MenuEntry&) { return Error{"no menu entries on this system"}; }
+void remove_menu_entry(std::string_view) {}
+
 }  // namespace ov::platform
