@@ -82,6 +82,8 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Installed · up to date", "Instalada · al día"},
     {"installed: {name} {v}", "instalada: {name} {v}"},
     {"Installer (.msi)", "Instalador (.msi)"},
+    {"Installer packages (.msi) need Windows; here apps are installed portable.",
+     "Los paquetes de instalador (.msi) necesitan Windows; aquí las aplicaciones se instalan en modo portátil."},
     {"Installing…", "Instalando…"},
     {"just now", "justo ahora"},
     {"Keep running when the window is closed", "Seguir en ejecución al cerrar la ventana"},
