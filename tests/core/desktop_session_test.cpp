@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/job_queue.h"
+#include "app/launcher_app.h"
 #include "platform/platform.h"
+#include "support/app_fixture.h"
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -382,6 +385,73 @@ TEST_F(DesktopSession, WithoutServicesOrBusNothingHappens) {
         EXPECT_FALSE(platform::system_prefers_dark().has_value());
         EXPECT_FALSE(platform::take_notification_click());
         platform::stop_desktop_session();
+    }
+}
+
+TEST_F(DesktopSession, FinishedWorkIsToldOnceWhileTheWindowIsAwayAndTheUserWantsIt) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.up());
+    ASSERT_TRUE(bus.start_services("none", true));
+    platform::start_desktop_session([] {});
+    test::AppFixture fixture;
+    LauncherApp app = fixture.make();
+    const std::string catalog =
+        "[[apps]]\nid = 'tern'\nname = 'Orvane Tern'\nreleases = [{ version = '2.0', size_mb = 1 }]\n";
+    ASSERT_TRUE(platform::write_file(app.paths.catalog(), catalog));
+    app.apps = test::apps_from(catalog);
+
+    struct Case {
+        const char* what;
+        bool away;
+        bool notify;
+        bool told;
+    };
+    const Case cases[] = {
+        {"minimized or hidden", true, true, true},
+        {"on screen", false, true, false},
+        {"notifications turned off", true, false, false},
+    };
+    int barrier = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.window_away = c.away;
+        app.settings.notify = c.notify;
+        app.settings.notified.clear();
+        app.installed.apps.erase("tern");
+        const std::size_t before = bus.notifications().size();
+
+        app.queue("tern", JobKind::Install, std::nullopt);
+        for (int i = 0; i < 100 && !app.jobs.empty(); ++i) {
+            fixture.time->advance(std::chrono::milliseconds(100));
+            run_job_queue(app, 0.1f);
+        }
+        ASSERT_TRUE(app.jobs.empty());
+        ASSERT_FALSE(app.toasts.empty());
+        EXPECT_EQ(app.toasts.back().text, "installed: Orvane Tern 2.0");
+        app.installed.apps["tern"].version = "1.0";
+        app.check_now();
+        // Updates are announced only when the user wants to hear of them.
+        EXPECT_EQ(app.toasts.back().text, c.notify ? "Orvane Tern 2.0 is available" : "installed: Orvane Tern 2.0");
+        app.check_now();  // nothing new: nothing told
+
+        // Whatever was sent reached the service before this.
+        const std::string mark = "barrier " + std::to_string(++barrier);
+        platform::notify(mark, "");
+        ASSERT_TRUE(eventually([&] {
+            const auto sent = bus.notifications();
+            return !sent.empty() && sent.back().find(mark) != std::string::npos;
+        }));
+        const std::vector<std::string> all = bus.notifications();
+        std::vector<std::string> told;
+        for (std::size_t i = before; i + 1 < all.size(); ++i) told.push_back(all[i]);
+        if (c.told) {
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_NE(told[0].find("\"summary\": \"installed: Orvane Tern 2.0\""), std::string::npos) << told[0];
+            EXPECT_NE(told[1].find("\"summary\": \"Orvane Tern 2.0 is available\""), std::string::npos) << told[1];
+            EXPECT_NE(told[1].find("\"actions\": [\"default\", \"Show Suite OV\"]"), std::string::npos) << told[1];
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
     }
 }
 
