@@ -103,8 +103,10 @@ void finish_job(LauncherApp& app, Job job) {
     }
     if (job.kind == JobKind::Uninstall) {
         const std::filesystem::path roots[] = {install_root(app.settings), Paths::default_install_root()};
+        const InstalledApp* record = app.installed_app(job.app_id);
+        const std::filesystem::path folder = record ? platform::path_from_utf8(record->path) : std::filesystem::path();
         const auto left = remove_installation(app.installed, app.settings, job.app_id, roots);
-        platform::remove_menu_entry(job.app_id);
+        platform::remove_menu_entry(job.app_id, folder);
         app.settings_dirty = true;
         app.installed_dirty = true;
         if (left) {

@@ -22,7 +22,7 @@ void update_menu_entry(const LauncherApp& app, const AppEntry& entry, const std:
     if (program && !platform::runs_windows_programs() && ascii_lower(program->extension().string()) == ".exe")
         program.reset();
     if (!program) {
-        platform::remove_menu_entry(entry.id);
+        platform::remove_menu_entry(entry.id, folder);
         return;
     }
     platform::MenuEntry menu;
@@ -34,7 +34,7 @@ void update_menu_entry(const LauncherApp& app, const AppEntry& entry, const std:
     for (const std::string& arg : entry.program_args) menu.args.push_back(replace_all(arg, "%USERPROFILE%", profile));
     if (app.menu_icon) menu.icon_png = app.menu_icon(entry);
     // Refused (a program outside the folder) or not written: the app still opens from here.
-    if (!platform::add_menu_entry(menu)) platform::remove_menu_entry(entry.id);
+    if (!platform::add_menu_entry(menu)) platform::remove_menu_entry(entry.id, folder);
 }
 
 }  // namespace ov

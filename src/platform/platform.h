@@ -256,12 +256,13 @@ struct MenuEntry {
 };
 
 // Where the entry of app `id` is written: $XDG_DATA_HOME/applications/suiteov-<id>.desktop
-// on Linux, a shortcut in the user's Start menu on Windows.
+// on Linux; on Windows the Start-menu folder whose shortcuts bear the apps' names.
 fs::path menu_entry_path(std::string_view id);
 // Writes or replaces the entry and its icon. Refuses a program outside the folder.
 Status add_menu_entry(const MenuEntry& entry);
-// Removes the entry and its icon; nothing to do when there is none.
-void remove_menu_entry(std::string_view id);
+// Removes the entry of app `id`, installed in `folder`, and its icon; nothing to do
+// when there is none.
+void remove_menu_entry(std::string_view id, const fs::path& folder);
 
 // ---- Hashing ---------------------------------------------------------------
 

@@ -1376,13 +1376,15 @@ TEST_F(JobQueue, HostileCatalogNamesStayInsideTheirFolders) {
         for (const fs::path& f : files_below(tmp.path())) {
             const bool expected = below(f, folder) || f.parent_path() == app.paths.downloads() ||
                                   below(f, tmp / "zip-src") || f == tmp / "made.zip" ||
-                                  f == root / "Keep" / "keep.txt" || below(f, tmp / "roaming");
+                                  f == root / "Keep" / "keep.txt" || below(f, tmp / "roaming") ||
+                                  f == platform::menu_entry_path(c.id);
             EXPECT_TRUE(expected) << f;
         }
 
         act(action::Uninstall{c.id});
         ASSERT_TRUE(run_idle());
         EXPECT_FALSE(fs::exists(folder));
+        EXPECT_FALSE(fs::exists(platform::menu_entry_path(c.id)));
         EXPECT_TRUE(fs::exists(root / "Keep" / "keep.txt"));
         fs::remove_all(app.paths.downloads());
     }

@@ -144,9 +144,9 @@ TEST_F(MenuEntries, RemovedWithTheirIconAndNamedOnlyFromSafeCharacters) {
         ASSERT_EQ(platform::menu_entry_path(c.id), applications / c.file);
         ASSERT_TRUE(platform::add_menu_entry({c.id, "Tern", "", folder, folder / "tern", {}, "png"}));
         EXPECT_TRUE(fs::exists(applications / c.file));
-        platform::remove_menu_entry(c.id);
+        platform::remove_menu_entry(c.id, folder);
         EXPECT_FALSE(fs::exists(applications / c.file));
-        platform::remove_menu_entry(c.id);  // nothing left: nothing to do
+        platform::remove_menu_entry(c.id, folder);  // nothing left: nothing to do
     }
     EXPECT_TRUE(fs::is_empty(applications));
     EXPECT_TRUE(fs::is_empty(tmp / "data" / "icons" / "hicolor" / "256x256" / "apps"));

@@ -509,7 +509,7 @@ Status add_menu_entry(const MenuEntry& entry) {
     return write_whole(menu_entry_path(entry.id), text);
 }
 
-void remove_menu_entry(std::string_view id) {
+void remove_menu_entry(std::string_view id, const fs::path&) {
     std::error_code ec;
     fs::remove(menu_entry_path(id), ec);
     fs::remove(menu_icon_path(id), ec);

@@ -81,6 +81,15 @@ FontFiles find_fonts() {
     if (!files.bold) files.bold = existing_file(fonts, L"segoeuib.ttf");
     files.mono = existing_file(fonts, L"consola.ttf");
     files.symbols = existing_file(fonts, L"seguisym.ttf");
+    // Editions without those faces (and Wine) use the free ones shipped beside the
+    // program; a face the system has is never replaced.
+    if (auto program = executable_path()) {
+        const fs::path shipped = program->parent_path() / L"fonts";
+        if (!files.regular) files.regular = existing_file(shipped, L"Inter-Regular.otf");
+        if (!files.bold) files.bold = existing_file(shipped, L"Inter-SemiBold.otf");
+        if (!files.mono) files.mono = existing_file(shipped, L"DejaVuSansMono.ttf");
+        if (!files.symbols) files.symbols = existing_file(shipped, L"DejaVuSans.ttf");
+    }
     return files;
 }
 
@@ -99,10 +108,5 @@ void start_desktop_session(std::function<void()>) {}
 void stop_desktop_session() {}
 void notify(const std::string&, const std::string&) {}
 bool take_notification_click() { return false; }
-
-// Start-menu shortcuts are not made yet: apps open from the launcher.
-fs::path menu_entry_path(std::string_view) { return {}; }
-Status add_menu_entry(const MenuEntry&) { return Error{"no menu entries on this system"}; }
-void remove_menu_entry(std::string_view) {}
 
 }  // namespace ov::platform
