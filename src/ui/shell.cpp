@@ -322,10 +322,9 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     std::optional<ImVec2> pressed_at;  // where the primary button last went down
     SDL_Point requested{INT32_MIN, INT32_MIN};
 
-    FrameFn update = make_app();
-    SDL_ShowWindow(window);
     // The desktop's preference and notification clicks arrive on another thread, which
-    // wakes the loop with an event of its own; the loop never polls for them.
+    // wakes the loop with an event of its own; the loop never polls for them. Started
+    // before the first frame, which then already has the desktop's look.
     const Uint32 session_event = SDL_RegisterEvents(1);
     if (session_event != Uint32(-1) && !desc.no_focus)
         platform::start_desktop_session([session_event] {
@@ -334,6 +333,8 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
             SDL_PushEvent(&wake);
         });
     Defer stop_session{[] { platform::stop_desktop_session(); }};
+    FrameFn update = make_app();
+    SDL_ShowWindow(window);
     // Start-up timing (scripts/perf.sh): announce the first presented frame and close.
     const bool quit_after_first = platform::env("SUITEOV_QUIT_AFTER_FIRST_FRAME").has_value();
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -59,7 +61,12 @@ class Session {
 public:
     explicit Session(std::function<void()> wake) : wake_(std::move(wake)) {
         stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (stop_fd_ >= 0) thread_ = std::thread([this] { run(); });
+        if (stop_fd_ >= 0) {
+            thread_ = std::thread([this] { run(); });
+        } else {
+            open_ = false;
+            settle();
+        }
     }
     ~Session() {
         if (thread_.joinable()) {
@@ -75,6 +82,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     void notify(std::string text, std::string label) {
+        if (!open_) return;  // no bus: nothing would ever take it
         {
             std::lock_guard lock(mutex_);
             outbox_.push_back({std::move(text), std::move(label)});
@@ -82,7 +90,6 @@ public:
         poke();
     }
 
-private:
     struct Outgoing {
         std::string text;
         std::string label;
@@ -93,9 +100,27 @@ private:
         [[maybe_unused]] const auto n = write(stop_fd_, &one, sizeof one);
     }
 
+    // Waits a moment for the first answer about the preference, so that the first
+    // frame already has the desktop's look.
+    void wait_settled(std::chrono::milliseconds at_most) {
+        std::unique_lock lock(settle_mutex_);
+        settle_cv_.wait_for(lock, at_most, [this] { return settled_; });
+    }
+
+private:
+    void settle() {
+        std::lock_guard lock(settle_mutex_);
+        settled_ = true;
+        settle_cv_.notify_all();
+    }
+
     void run() {
         sd_bus* bus = nullptr;
-        if (sd_bus_open_user(&bus) < 0) return;  // no session bus: no preference, no notifications
+        if (sd_bus_open_user(&bus) < 0) {  // no session bus: no preference, no notifications
+            open_ = false;
+            settle();
+            return;
+        }
         bus_ = bus;
         const bool listening = listen();
         for (bool open = listening; open && !stopping_;) {
@@ -125,6 +150,8 @@ private:
                 [[maybe_unused]] const auto n = read(stop_fd_, &count, sizeof count);
             }
         }
+        open_ = false;
+        settle();
         bus_ = nullptr;
         sd_bus_flush_close_unref(bus);
         if (g_scheme.exchange(-1) != -1) wake_();
@@ -177,12 +204,14 @@ private:
         return 0;
     }
     void take_reading(sd_bus_message* m) {
-        if (sd_bus_message_is_method_error(m, nullptr)) return;  // no portal, or no such setting
         const char* sender = sd_bus_message_get_sender(m);
-        if (!sender) return;
-        portal_owner_ = sender;
-        std::uint32_t value = 0;
-        if (read_scheme(m, value)) set_scheme(scheme_of(value));
+        // An error: no portal, or no such setting.
+        if (!sd_bus_message_is_method_error(m, nullptr) && sender) {
+            portal_owner_ = sender;
+            std::uint32_t value = 0;
+            if (read_scheme(m, value)) set_scheme(scheme_of(value));
+        }
+        settle();
     }
 
     static int on_notify_reply(sd_bus_message* m, void* data, sd_bus_error*) {
@@ -273,7 +302,11 @@ private:
     std::string portal_owner_;
     std::string notifications_owner_;
     std::set<std::uint32_t> sent_;
-    std::thread thread_;
+    std::atomic<bool> open_{true};
+    std::mutex settle_mutex_;
+    std::condition_variable settle_cv_;
+    bool settled_ = false;
+    std::thread thread_;  // last: it starts once everything above exists
 };
 
 std::mutex g_session_mutex;
@@ -283,7 +316,9 @@ std::unique_ptr<Session> g_session;
 
 void start_desktop_session(std::function<void()> wake) {
     std::lock_guard lock(g_session_mutex);
-    if (!g_session) g_session = std::make_unique<Session>(std::move(wake));
+    if (g_session) return;
+    g_session = std::make_unique<Session>(std::move(wake));
+    g_session->wait_settled(std::chrono::milliseconds(250));
 }
 
 void stop_desktop_session() {
