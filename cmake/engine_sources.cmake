@@ -8,5 +8,6 @@ set(ENGINE_SOURCES
   src/app/job_queue.cpp
   src/app/launcher_app.cpp
   src/app/list_model.cpp
+  src/app/menu_entries.cpp
   src/app/open_app.cpp
   src/app/updates.cpp)

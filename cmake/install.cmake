@@ -11,6 +11,21 @@ if(WIN32)
   get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
   install(TARGETS suiteov RUNTIME DESTINATION .)
   install(FILES "${root}/packaging/windows/README.txt" DESTINATION .)
+  # Free faces for Windows editions (and Wine) without the look's own, with their
+  # licences, from Debian's packages. Copied beside the program in the build folder too,
+  # so that it finds them there.
+  set(fallback_fonts
+    /usr/share/fonts/opentype/inter/Inter-Regular.otf
+    /usr/share/fonts/opentype/inter/Inter-SemiBold.otf
+    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf)
+  foreach(font IN LISTS fallback_fonts)
+    get_filename_component(name "${font}" NAME)
+    configure_file("${font}" "${CMAKE_BINARY_DIR}/fonts/${name}" COPYONLY)
+  endforeach()
+  configure_file(/usr/share/doc/fonts-inter/copyright "${CMAKE_BINARY_DIR}/fonts/Inter-LICENSE.txt" COPYONLY)
+  configure_file(/usr/share/doc/fonts-dejavu-core/copyright "${CMAKE_BINARY_DIR}/fonts/DejaVu-LICENSE.txt" COPYONLY)
+  install(DIRECTORY "${CMAKE_BINARY_DIR}/fonts" DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME suite-ov)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -12,13 +12,15 @@ packages=(
   # build
   cmake g++ make pkg-config
   # core libraries
-  libtomlplusplus-dev nlohmann-json3-dev libicu-dev libssl-dev libsodium-dev
+  libtomlplusplus-dev nlohmann-json3-dev libicu-dev libssl-dev libsodium-dev libsystemd-dev
   # window and drawing
   libimgui-dev libsdl2-dev libstb-dev libfontconfig-dev libgl-dev
   fonts-dejavu-core fonts-inter
   # tests
   libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools openssl minisign
   xvfb xauth libgl1-mesa-dri openbox xdotool x11-apps
+  # a private session bus with stand-in desktop services; desktop-entry checks
+  dbus-daemon python3-dbus python3-gi desktop-file-utils libglib2.0-bin
 )
 sources=0
 for group in "$@"; do

@@ -23,6 +23,7 @@ void update(LauncherApp& app, ui::Frame& frame) {
         app.frames = shot.frames;
         app.shot_requested = shot.requested;
     }
+    app.window_away = frame.away;
     update_palette(app.settings.theme, frame.system_dark, app.palette, app.applied_dark);
     advance_frame(app);
     // A modal window or an open menu takes Escape for itself; the drawer stays.

@@ -98,12 +98,15 @@ void finish_job(LauncherApp& app, Job job) {
     const AppEntry* entry = app.find_app(job.app_id);
     const std::string name = entry ? entry->name : job.app_id;
     if (job.outcome.state == JobOutcome::State::Failed) {
-        app.toast(fill(app.t("Install failed: {e}"), {{"e", job.outcome.text(app.spanish)}}));
+        app.announce(fill(app.t("Install failed: {e}"), {{"e", job.outcome.text(app.spanish)}}));
         return;
     }
     if (job.kind == JobKind::Uninstall) {
         const std::filesystem::path roots[] = {install_root(app.settings), Paths::default_install_root()};
+        const InstalledApp* record = app.installed_app(job.app_id);
+        const std::filesystem::path folder = record ? platform::path_from_utf8(record->path) : std::filesystem::path();
         const auto left = remove_installation(app.installed, app.settings, job.app_id, roots);
+        platform::remove_menu_entry(job.app_id, folder);
         app.settings_dirty = true;
         app.installed_dirty = true;
         if (left) {
@@ -126,10 +129,11 @@ void finish_job(LauncherApp& app, Job job) {
         std::error_code ec;
         std::filesystem::remove(writer_lock_file(*job.file), ec);
     }
-    app.installed.apps[job.app_id] = record_of(job, now(app.clock));
+    const InstalledApp& record = app.installed.apps[job.app_id] = record_of(job, now(app.clock));
     app.installed_dirty = true;
+    if (entry && record.kind == "zip") update_menu_entry(app, *entry, job.dir);
     const std::string_view text = job.kind == JobKind::Update ? app.t("{name} updated to {v}") : app.t("installed: {name} {v}");
-    app.toast(fill(text, {{"name", name}, {"v", job.version}}));
+    app.announce(fill(text, {{"name", name}, {"v", job.version}}));
 }
 
 }  // namespace

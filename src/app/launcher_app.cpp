@@ -114,6 +114,11 @@ std::string_view LauncherApp::t(std::string_view key) const { return tr(spanish,
 
 void LauncherApp::toast(std::string text) { toasts.push_back({std::move(text), clock.monotonic() + kToastLife}); }
 
+void LauncherApp::announce(std::string text) {
+    if (window_away && settings.notify && !screenshot_path) platform::notify(text, std::string(t("Show Suite OV")));
+    toast(std::move(text));
+}
+
 const AppEntry* LauncherApp::find_app(std::string_view id) const {
     const auto it = std::find_if(apps.begin(), apps.end(), [&](const AppEntry& a) { return a.id == id; });
     return it == apps.end() ? nullptr : &*it;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,9 +69,13 @@ struct LauncherApp {
     bool settings_dirty = false;
     bool installed_dirty = false;
     std::optional<bool> applied_dark;  // palette variant last pushed to the toolkit
+    // The window is minimized or hidden: finished work is told through the desktop too.
+    bool window_away = false;
     platform::Clock clock;
     // Kept by the list model between frames; it notices its inputs change.
     mutable ListCache list_cache;
+    // The PNG icon of an app's menu entry; set by the views, which can draw it.
+    std::function<std::string(const AppEntry&)> menu_icon;
 
     // Builds the object: folders, settings, installed apps, catalog, presets.
     // `open_presets` is the value of SUITEOV_OPEN, when set.
@@ -80,6 +85,9 @@ struct LauncherApp {
     // `key` in the current language.
     std::string_view t(std::string_view key) const;
     void toast(std::string text);
+    // A toast that is also a desktop notification while the window is away and the
+    // user wants to be told.
+    void announce(std::string text);
 
     const AppEntry* find_app(std::string_view id) const;
     const Release* latest(const AppEntry& app) const { return app.latest(settings.prereleases); }
@@ -106,6 +114,13 @@ struct LoadedCatalog {
     std::optional<std::string> error;
     std::optional<FeedSource> feed;
 };
+
+// The app's own program in its install folder, as opening it finds it.
+std::optional<std::filesystem::path> find_program(const std::filesystem::path& folder);
+
+// The application-menu entry of an app unpacked into `folder`: written when the folder
+// holds a program this system runs, else any old entry is removed.
+void update_menu_entry(const LauncherApp& app, const AppEntry& entry, const std::filesystem::path& folder);
 
 // The catalog file read and parsed, falling back to the built-in catalog.
 LoadedCatalog load_catalog(const Paths& paths);

@@ -21,6 +21,8 @@ bool is_app_program(const platform::DirEntry& entry) {
     return entry.is_executable && (ext.empty() || ext == ".appimage");
 }
 
+}  // namespace
+
 // Depth-first search of the installation folder and two levels below it; the files of
 // the folder being listed come before anything in its sub-folders.
 std::optional<std::filesystem::path> find_program(const std::filesystem::path& root) {
@@ -40,6 +42,8 @@ std::optional<std::filesystem::path> find_program(const std::filesystem::path& r
     }
     return std::nullopt;
 }
+
+namespace {
 
 // A program only Windows starts: a path with backslashes, or a Windows program or script by its extension.
 bool looks_like_windows_program(std::string_view program) {

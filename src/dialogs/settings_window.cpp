@@ -157,9 +157,22 @@ void body(LauncherApp& app) {
                   note, p.text_faint);
     ImGui::Dummy({0, 6});
     wrapped_label(app.t("Install new apps as"), label13, p.text_dim);
-    radio_buttons<PackageKind>(
-        "kind", {{app.t("Installer (.msi)"), PackageKind::Msi}, {app.t("Portable (.zip)"), PackageKind::Zip}},
-        s.preferred_kind);
+    if (platform::runs_windows_programs()) {
+        radio_buttons<PackageKind>(
+            "kind", {{app.t("Installer (.msi)"), PackageKind::Msi}, {app.t("Portable (.zip)"), PackageKind::Zip}},
+            s.preferred_kind);
+    } else {
+        // Windows Installer packages need Windows: the choice is shown fixed, and the
+        // stored one is left for the user's Windows machines.
+        PackageKind here = PackageKind::Zip;
+        ImGui::BeginDisabled();
+        radio_buttons<PackageKind>(
+            "kind", {{app.t("Installer (.msi)"), PackageKind::Msi}, {app.t("Portable (.zip)"), PackageKind::Zip}},
+            here);
+        ImGui::EndDisabled();
+        wrapped_label(app.t("Installer packages (.msi) need Windows; here apps are installed portable."), note,
+                      p.text_faint);
+    }
     wrapped_label(app.t("Updates always use the format an app was installed with."), note, p.text_faint);
 
     section(app.t("Updates"), p);

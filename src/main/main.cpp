@@ -8,11 +8,13 @@
 
 #include "app/frame_update.h"
 #include "app/launcher_app.h"
+#include "app/view_common.h"
 #include "i18n/translate.h"
 #include "store/paths.h"
 #include "store/settings.h"
 #include "platform/platform.h"
 #include "theme/assets.h"
+#include "theme/app_icon.h"
 #include "theme/fonts.h"
 #include "ui/image.h"
 #include "ui/screenshot.h"
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
         ov::install_fonts(ov::FontCache{ov::Paths::make().font_cache(), !screenshot});
         auto app = std::make_shared<ov::LauncherApp>(
             ov::LauncherApp::make(screenshot, ov::platform::env("SUITEOV_OPEN")));
+        app->menu_icon = [](const ov::AppEntry& entry) {
+            return ov::app_icon_png(ov::brand_color(entry), entry.initials(), entry.glyph, 256);
+        };
         return [app](ov::ui::Frame& frame) { ov::update(*app, frame); };
     });
     if (!result) {

@@ -221,7 +221,48 @@ struct FontFiles {
 FontFiles find_fonts();
 
 // The desktop's light/dark preference: true for dark; absent when it has none.
+// SUITEOV_SYSTEM_THEME ("dark", "light") and GTK_THEME (":dark") come first, then
+// what the desktop session last said.
 std::optional<bool> system_prefers_dark();
+
+// ---- Desktop session -------------------------------------------------------
+
+// Listens to the desktop session (the session bus on Linux) in the background:
+// its light/dark preference and clicks on the launcher's notifications. `wake`
+// is called from another thread after either changed, to wake the window's loop.
+// Without a session nothing happens and nothing is reported. Calling it again
+// while a session runs does nothing.
+void start_desktop_session(std::function<void()> wake);
+// Stops listening and forgets what the session said.
+void stop_desktop_session();
+// Shows `text` in a desktop notification whose click opens the launcher again;
+// `open_label` names that click where the desktop shows it. Does nothing
+// without a session or a notification service.
+void notify(const std::string& text, const std::string& open_label);
+// True once after the user clicked one of the launcher's notifications.
+bool take_notification_click();
+
+// ---- Menu entries ----------------------------------------------------------
+
+// A program of an installed app, shown in the desktop's application menu.
+struct MenuEntry {
+    std::string id;    // app id; only letters, digits, "-" and "_" reach the file name
+    std::string name;  // shown in the menu
+    std::string comment;
+    fs::path folder;   // the app's install folder
+    fs::path program;  // must lie inside `folder`
+    std::vector<std::string> args;
+    std::string icon_png;  // PNG bytes; empty: no icon
+};
+
+// Where the entry of app `id` is written: $XDG_DATA_HOME/applications/suiteov-<id>.desktop
+// on Linux; on Windows the Start-menu folder whose shortcuts bear the apps' names.
+fs::path menu_entry_path(std::string_view id);
+// Writes or replaces the entry and its icon. Refuses a program outside the folder.
+Status add_menu_entry(const MenuEntry& entry);
+// Removes the entry of app `id`, installed in `folder`, and its icon; nothing to do
+// when there is none.
+void remove_menu_entry(std::string_view id, const fs::path& folder);
 
 // ---- Hashing ---------------------------------------------------------------
 

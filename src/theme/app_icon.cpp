@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -14,6 +15,8 @@
 #include "ui/context.h"
 #include "ui/image.h"
 #include "ui/interact.h"
+#include "ui/raster.h"
+#include "platform/platform.h"
 
 namespace ov {
 namespace {
@@ -163,6 +166,20 @@ void shadow(ImDrawList* painter, const ui::Rect& rect, float r) {
     painter->AddRectFilled({rect.left, rect.top + 2}, {rect.right, rect.bottom + 2}, kShadow, r);
 }
 
+// The coloured tile and its sheen.
+void tile_body(ImDrawList* painter, const ui::Rect& rect, ui::Color tile, float r) {
+    painter->AddRectFilled(ui::min(rect), ui::max(rect), tile, r);
+    const float band = ui::height(rect) / 6;
+    for (int k = 0; k < 6; ++k) {
+        const float top = rect.top + float(k) * band;
+        const float bottom = k == 5 ? rect.bottom : top + band;
+        const ImDrawFlags corners = k == 0   ? ImDrawFlags_RoundCornersTop
+                                    : k == 5 ? ImDrawFlags_RoundCornersBottom
+                                             : ImDrawFlags_RoundCornersNone;
+        painter->AddRectFilled({rect.left, top}, {rect.right, bottom}, kSheen[k], r, corners);
+    }
+}
+
 }  // namespace
 
 float glyph_unit(const ui::Rect& rect) { return ui::width(rect) / 64; }
@@ -178,20 +195,66 @@ void app_icon(ImDrawList* painter, const ui::Rect& rect, ui::Color tile, std::st
         return;
     }
 
-    painter->AddRectFilled(ui::min(rect), ui::max(rect), tile, r);
-    const float band = ui::height(rect) / 6;
-    for (int k = 0; k < 6; ++k) {
-        const float top = rect.top + float(k) * band;
-        const float bottom = k == 5 ? rect.bottom : top + band;
-        const ImDrawFlags corners = k == 0   ? ImDrawFlags_RoundCornersTop
-                                    : k == 5 ? ImDrawFlags_RoundCornersBottom
-                                             : ImDrawFlags_RoundCornersNone;
-        painter->AddRectFilled({rect.left, top}, {rect.right, bottom}, kSheen[k], r, corners);
-    }
-
+    tile_body(painter, rect, tile, r);
     if (glyph(painter, {ui::min(rect), glyph_unit(rect)}, key)) return;
     const ImVec2 centre = ui::center(rect);
     draw_text(painter, centre.x, centre.y, Anchor::center(), initials, bold_font(0.38f * ui::height(rect)), kWhite);
+}
+
+}  // namespace ov
+
+namespace ov {
+
+std::string app_icon_png(ui::Color tile, std::string_view initials, std::string_view key, int size) {
+    if (const auto png = picture_png(key)) return std::string(reinterpret_cast<const char*>(png->data()), png->size());
+    if (!ImGui::GetCurrentContext() || size <= 0) return {};
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    list._ResetForNewFrame();
+    // Lines from the atlas would need its pixels, which the window no longer keeps.
+    list.Flags &= ~ImDrawListFlags_AntiAliasedLinesUseTex;
+    list.PushClipRect({0, 0}, {float(size), float(size)});
+    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    // Icon themes leave a margin around the tile.
+    const float margin = std::round(float(size) / 16);
+    const ui::Rect rect{margin, margin, float(size) - margin, float(size) - margin};
+    tile_body(&list, rect, tile, tile_rounding(rect));
+
+    // Initials come from an atlas of their own, whose pixels stay here.
+    ImFontAtlas letters;
+    const unsigned char* letter_pixels = nullptr;
+    int letters_w = 0, letters_h = 0;
+    if (!glyph(&list, {ui::min(rect), glyph_unit(rect)}, key) && !initials.empty()) {
+        const platform::FontFiles files = platform::find_fonts();
+        if (const auto face = files.bold ? files.bold : files.regular) {
+            const float px = 0.38f * ui::height(rect);
+            const std::string path = platform::path_to_utf8(*face);
+            if (ImFont* font = letters.AddFontFromFileTTF(path.c_str(), px)) {
+                unsigned char* pixels = nullptr;
+                letters.GetTexDataAsAlpha8(&pixels, &letters_w, &letters_h);
+                if (pixels) {
+                    letter_pixels = pixels;
+                    letters.SetTexID(reinterpret_cast<ImTextureID>(&letters));
+                    const char* begin = initials.data();
+                    const char* end = begin + initials.size();
+                    const ImVec2 extent = font->CalcTextSizeA(px, FLT_MAX, 0, begin, end);
+                    const ImVec2 centre = ui::center(rect);
+                    list.PushTextureID(letters.TexID);
+                    list.AddText(font, px, {std::round(centre.x - extent.x / 2), std::round(centre.y - extent.y / 2)},
+                                 kWhite, begin, end);
+                    list.PopTextureID();
+                }
+            }
+        }
+    }
+    const ImTextureID letters_id = letter_pixels ? letters.TexID : nullptr;
+    const ui::Image image = ui::rasterize(list, size, size, [&](ImTextureID texture, ImVec2 uv) -> float {
+        if (!letters_id || texture != letters_id) return 1;  // shapes: the white pixel
+        const int x = std::clamp(int(uv.x * float(letters_w)), 0, letters_w - 1);
+        const int y = std::clamp(int(uv.y * float(letters_h)), 0, letters_h - 1);
+        return float(letter_pixels[std::size_t(y) * std::size_t(letters_w) + std::size_t(x)]) / 255;
+    });
+    auto png = ui::encode_png(image);
+    return png ? std::move(*png) : std::string();
 }
 
 }  // namespace ov

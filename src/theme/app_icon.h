@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <string>
 #include <string_view>
 
 #include "ui/color.h"
@@ -13,6 +14,10 @@ namespace ov {
 // Paints the icon into `rect`; the tile scales with it.
 void app_icon(ImDrawList* painter, const ui::Rect& rect, ui::Color tile, std::string_view initials,
               std::string_view glyph);
+
+// The icon as a PNG `size` pixels square, drawn away from the window: an official
+// picture as it is, else the tile with its glyph or initials. Empty when it cannot be made.
+std::string app_icon_png(ui::Color tile, std::string_view initials, std::string_view glyph, int size);
 
 // Glyphs are drawn on a 64-unit grid spanning the rectangle's width.
 float glyph_unit(const ui::Rect& rect);

@@ -41,6 +41,7 @@ struct FrameRequests {
 struct Frame {
     // From the shell.
     bool maximized = false;
+    bool away = false;                      // minimized or hidden
     std::optional<bool> system_dark;        // the desktop's preference, when it has one
     std::optional<Image> screenshot;        // delivered a frame after it was requested
     bool find_pressed = false;              // Ctrl+F since the last frame

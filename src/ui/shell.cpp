@@ -289,6 +289,17 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     std::optional<ImVec2> pressed_at;  // where the primary button last went down
     SDL_Point requested{INT32_MIN, INT32_MIN};
 
+    // The desktop's preference and notification clicks arrive on another thread, which
+    // wakes the loop with an event of its own; the loop never polls for them. Started
+    // before the first frame, which then already has the desktop's look.
+    const Uint32 session_event = SDL_RegisterEvents(1);
+    if (session_event != Uint32(-1) && !desc.no_focus)
+        platform::start_desktop_session([session_event] {
+            SDL_Event wake{};
+            wake.type = session_event;
+            SDL_PushEvent(&wake);
+        });
+    Defer stop_session{[] { platform::stop_desktop_session(); }};
     FrameFn update = make_app();
     context.font_texture = upload_font_atlas(*io.Fonts);
     if (context.font_texture) io.Fonts->ClearTexData();  // it lives in its texture now
@@ -326,6 +337,12 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         Frame frame;
         frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
         frame.system_dark = platform::system_prefers_dark();
+        if (platform::take_notification_click()) {
+            SDL_ShowWindow(window);
+            SDL_RestoreWindow(window);
+            SDL_RaiseWindow(window);
+        }
+        frame.away = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
         frame.screenshot = std::exchange(picture, std::nullopt);
         frame.find_pressed = std::exchange(find_pressed, false);
         frame.double_click = std::exchange(double_click, false);

@@ -78,6 +78,7 @@ std::string make_zip(const fs::path& work) {
     const fs::path src = work / "zip-src";
     write(src / "readme.txt", "hello from tern\n");
     write(src / "bin" / "tern", "#!/bin/sh\n");
+    EXPECT_TRUE(platform::make_executable(src / "bin" / "tern"));
     const fs::path zip = work / "made.zip";
     auto child = platform::Child::start("bsdtar", {"-a", "-cf", zip.string(), "-C", src.string(), "readme.txt", "bin"});
     EXPECT_TRUE(child.ok()) << child.error();
@@ -945,6 +946,7 @@ protected:
     TempDir tmp;
     ScopedEnv roaming{"APPDATA", (tmp / "roaming").c_str()};
     ScopedEnv local{"LOCALAPPDATA", (tmp / "local").c_str()};
+    ScopedEnv data{"XDG_DATA_HOME", (tmp / "data").c_str()};  // menu entries
     HttpServer server;
     FakeClock clock;
     // Deep enough that "../.." from it still lies in the temporary folder.
@@ -1030,12 +1032,17 @@ TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
     EXPECT_EQ(*record, (InstalledApp{"1.2.0", *clock.wall, folder.string(), "zip", "", false, root.string()}));
     EXPECT_TRUE(app.installed_dirty);
     EXPECT_EQ(last_toast(), "installed: Orvane Tern 1.2.0");
+    // The unpacked program is in the application menu.
+    const fs::path entry = tmp / "data" / "applications" / "suiteov-tern.desktop";
+    EXPECT_NE(read(entry).find("\nExec=\"" + (folder / "bin" / "tern").string() + "\"\n"), std::string::npos)
+        << read(entry);
 
     write(root / "Orvane Finch" / "keep.txt", "another app");
     app.installed_dirty = false;
     act(action::Uninstall{"tern"});
     ASSERT_TRUE(run_idle());
     EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(entry));
     EXPECT_TRUE(fs::exists(root / "Orvane Finch" / "keep.txt"));
     EXPECT_FALSE(app.installed_app("tern"));
     EXPECT_TRUE(app.installed_dirty);
@@ -1369,13 +1376,15 @@ TEST_F(JobQueue, HostileCatalogNamesStayInsideTheirFolders) {
         for (const fs::path& f : files_below(tmp.path())) {
             const bool expected = below(f, folder) || f.parent_path() == app.paths.downloads() ||
                                   below(f, tmp / "zip-src") || f == tmp / "made.zip" ||
-                                  f == root / "Keep" / "keep.txt" || below(f, tmp / "roaming");
+                                  f == root / "Keep" / "keep.txt" || below(f, tmp / "roaming") ||
+                                  f == platform::menu_entry_path(c.id);
             EXPECT_TRUE(expected) << f;
         }
 
         act(action::Uninstall{c.id});
         ASSERT_TRUE(run_idle());
         EXPECT_FALSE(fs::exists(folder));
+        EXPECT_FALSE(fs::exists(platform::menu_entry_path(c.id)));
         EXPECT_TRUE(fs::exists(root / "Keep" / "keep.txt"));
         fs::remove_all(app.paths.downloads());
     }

@@ -206,6 +206,95 @@ TEST(Win32Folders, BasesFollowTheVariables) {
 // Wine takes a program's UI language from the Unix locale it started with; a child
 // started from Windows keeps its parent's, whatever the Windows environment says. So
 // ctest starts this test once per locale of the table (tests/CMakeLists.txt).
+// `text` as the UTF-16 bytes a shortcut file stores its strings in.
+std::string utf16_bytes(const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t c : text) {
+        bytes += char(c & 0xff);
+        bytes += char((c >> 8) & 0xff);
+    }
+    return bytes;
+}
+
+TEST(Win32MenuEntries, StartMenuShortcutsAreNamedAfterTheAppAndRemovedWithIt) {
+    TempDir dir;
+    test::ScopedEnv appdata("APPDATA", dir / "roaming");
+    test::ScopedEnv local("LOCALAPPDATA", dir / "local");
+    const fs::path menu = dir / "roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Suite OV";
+    ASSERT_EQ(menu_entry_path("tern"), menu);
+    const fs::path folder = dir / "apps" / "Orvane Tern";
+    const fs::path program = folder / "bin" / "tern.exe";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(path_from_utf8(child_program()), program);
+    const fs::path icon = dir / "local" / "SuiteOV" / "menu-icons" / "suiteov-tern.ico";
+
+    MenuEntry entry{"tern", "Orvane: Tern?", "Notes", folder, program, {"two words", "quote\"d"}, "\x89PNG"};
+    ASSERT_TRUE(add_menu_entry(entry));
+    const fs::path shortcut = menu / "Orvane_ Tern_.lnk";
+    auto bytes = read_file(shortcut);
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_NE(bytes->find(utf16_bytes(L"\"two words\" \"quote\\\"d\"")), std::string::npos);
+    EXPECT_NE(bytes->find(utf16_bytes(folder.wstring())), std::string::npos);
+    auto ico = read_file(icon);
+    ASSERT_TRUE(ico) << ico.error();
+    EXPECT_EQ(ico->substr(0, 4), std::string("\0\0\1\0", 4));
+    EXPECT_EQ(ico->substr(22), "\x89PNG");
+
+    // A new name replaces the old shortcut; the program's folder tells them apart.
+    entry.name = "Tern";
+    ASSERT_TRUE(add_menu_entry(entry));
+    EXPECT_FALSE(fs::exists(shortcut));
+    EXPECT_TRUE(fs::exists(menu / "Tern.lnk"));
+
+    // Never a program outside the app's folder.
+    for (const fs::path& outside : {path_from_utf8(child_program()), folder / ".." / "tern.exe", folder}) {
+        MenuEntry bad = entry;
+        bad.name = "Elsewhere";
+        bad.program = outside;
+        EXPECT_FALSE(add_menu_entry(bad)) << path_to_utf8(outside);
+        EXPECT_FALSE(fs::exists(menu / "Elsewhere.lnk"));
+    }
+
+    remove_menu_entry("tern", folder);
+    EXPECT_FALSE(fs::exists(menu / "Tern.lnk"));
+    EXPECT_FALSE(fs::exists(icon));
+    EXPECT_FALSE(fs::exists(menu));  // the launcher's empty folder goes too
+    remove_menu_entry("tern", folder);  // nothing left: nothing to do
+}
+
+TEST(Win32Fonts, TheSystemsFacesFirstThenThoseShippedBesideTheProgram) {
+    // The build puts the shipped faces beside this program as beside the launcher.
+    const auto self = executable_path();
+    ASSERT_TRUE(self.ok());
+    const fs::path shipped = self->parent_path() / "fonts";
+    TempDir windows;
+    test::ScopedEnv windir("WINDIR", windows.path());
+    fs::create_directories(windows / "Fonts");
+    struct Case {
+        const char* system_file;  // in the system's font folder, or nothing
+        fs::path regular, bold, mono, symbols;
+    };
+    const Case cases[] = {
+        {"", shipped / "Inter-Regular.otf", shipped / "Inter-SemiBold.otf", shipped / "DejaVuSansMono.ttf",
+         shipped / "DejaVuSans.ttf"},
+        {"segoeui.ttf", windows / "Fonts" / "segoeui.ttf", shipped / "Inter-SemiBold.otf",
+         shipped / "DejaVuSansMono.ttf", shipped / "DejaVuSans.ttf"},
+        {"consola.ttf", windows / "Fonts" / "segoeui.ttf", shipped / "Inter-SemiBold.otf",
+         windows / "Fonts" / "consola.ttf", shipped / "DejaVuSans.ttf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system_file);
+        if (*c.system_file) {
+            ASSERT_TRUE(write_file(windows / "Fonts" / c.system_file, "face"));
+        }
+        const FontFiles files = find_fonts();
+        EXPECT_EQ(files.regular, c.regular);
+        EXPECT_EQ(files.bold, c.bold);
+        EXPECT_EQ(files.mono, c.mono);
+        EXPECT_EQ(files.symbols, c.symbols);
+    }
+}
+
 TEST(Win32Language, AutoFollowsTheLocaleWineStartedWith) {
     const struct {
         const char* locale;

@@ -8,7 +8,9 @@
 #include <set>
 
 #include "gui/harness.h"
+#include "theme/assets.h"
 #include "ui/context.h"
+#include "ui/image.h"
 
 namespace ov {
 namespace {
@@ -109,6 +111,63 @@ TEST(AppIcon, WithoutATextureTheDrawnGlyphShows) {
     EXPECT_TRUE(p.textures.empty());
     EXPECT_GT(p.vertices, icon(h, "", "none").vertices);
     EXPECT_EQ(h.textures_created(), 0);
+}
+
+}  // namespace
+}  // namespace ov
+
+namespace ov {
+namespace {
+
+// A pixel of a decoded picture.
+ui::Color pixel(const ui::Image& image, int x, int y) {
+    const std::size_t i = (std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4;
+    return ui::rgba(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]);
+}
+
+int white_pixels(const ui::Image& image) {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const ui::Color c = pixel(image, x, y);
+            n += ui::red(c) > 230 && ui::green(c) > 230 && ui::blue(c) > 230 && ui::alpha(c) == 255;
+        }
+    return n;
+}
+
+TEST(MenuIcon, TheTileWithItsGlyphOrInitialsOnATransparentSquare) {
+    test::Harness h;
+    struct Case {
+        const char* glyph;
+        const char* initials;
+        bool marked;  // white strokes or letters on the tile
+    };
+    for (const Case& c : {Case{"finch", "OF", true}, Case{"", "ZQ", true}, Case{"", "", false}}) {
+        SCOPED_TRACE(std::string(c.glyph) + "/" + c.initials);
+        std::string png;
+        h.frame([&] { png = app_icon_png(kTile, c.initials, c.glyph, 256); });
+        auto image = ui::decode_png({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+        ASSERT_TRUE(image) << image.error();
+        ASSERT_EQ(image->width, 256);
+        ASSERT_EQ(image->height, 256);
+        EXPECT_EQ(ui::alpha(pixel(*image, 0, 0)), 0);      // outside the tile
+        EXPECT_EQ(ui::alpha(pixel(*image, 255, 255)), 0);
+        EXPECT_EQ(ui::alpha(pixel(*image, 20, 128)), 255);  // the tile's left edge
+        // Near the tile's colour under its faint sheen.
+        const ui::Color edge = pixel(*image, 20, 200);
+        EXPECT_NEAR(ui::red(edge), ui::red(kTile), 12);
+        EXPECT_NEAR(ui::green(edge), ui::green(kTile), 12);
+        EXPECT_NEAR(ui::blue(edge), ui::blue(kTile), 12);
+        EXPECT_EQ(white_pixels(*image) > 200, c.marked);
+    }
+}
+
+TEST(MenuIcon, AnOfficialPictureIsUsedAsItIs) {
+    test::Harness h;
+    std::string png;
+    h.frame([&] { png = app_icon_png(kTile, "HE", "heron", 256); });
+    const auto heron = assets::heron_png();
+    EXPECT_EQ(png, std::string(reinterpret_cast<const char*>(heron.data()), heron.size()));
 }
 
 }  // namespace

@@ -88,9 +88,6 @@ TEST_F(SettingsWindow, EachControlChangesExactlyItsSetting) {
         {{"Español"}, none, [](Settings& s) { s.language = Language::Spanish; }},
         {{"Automatic"}, [](Settings& s) { s.language = Language::English; },
          [](Settings& s) { s.language = Language::Auto; }},
-        {{"Portable (.zip)"}, none, [](Settings& s) { s.preferred_kind = PackageKind::Zip; }},
-        {{"Installer (.msi)"}, [](Settings& s) { s.preferred_kind = PackageKind::Zip; },
-         [](Settings& s) { s.preferred_kind = PackageKind::Msi; }},
         {{"Every hour", "Every 4 hours"}, none, [](Settings& s) { s.check_every = CheckEvery::FourHours; }},
         {{"Every hour", "Every day"}, none, [](Settings& s) { s.check_every = CheckEvery::Day; }},
         {{"Every hour", "Only when I ask"}, none, [](Settings& s) { s.check_every = CheckEvery::Never; }},
@@ -119,6 +116,24 @@ TEST_F(SettingsWindow, EachControlChangesExactlyItsSetting) {
         EXPECT_TRUE(app.settings_dirty);
         EXPECT_TRUE(app.settings_open);
         app.settings = initial;
+    }
+}
+
+TEST_F(SettingsWindow, ThePackageFormatSaysItNeedsWindowsAndStaysAsStored) {
+    // Windows Installer packages install only where Windows programs run; the views'
+    // tests run elsewhere.
+    ASSERT_FALSE(platform::runs_windows_programs());
+    for (const PackageKind stored : {PackageKind::Msi, PackageKind::Zip}) {
+        app.settings.preferred_kind = stored;
+        const Settings before = app.settings;
+        app.settings_dirty = false;
+        open();
+        EXPECT_TRUE(text::shown("Installer packages (.msi) need Windows; here apps are installed portable."));
+        click("Installer (.msi)");
+        click("Portable (.zip)");
+        EXPECT_EQ(app.settings, before);
+        EXPECT_FALSE(app.settings_dirty);
+        h.key(ImGuiKey_Escape, draw);
     }
 }
 

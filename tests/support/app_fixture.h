@@ -43,7 +43,8 @@ public:
     AppFixture()
         : appdata_("APPDATA", (dir_ / "roaming").c_str()),
           localappdata_("LOCALAPPDATA", (dir_ / "local").c_str()),
-          userprofile_("USERPROFILE", (dir_ / "profile").c_str()) {}
+          userprofile_("USERPROFILE", (dir_ / "profile").c_str()),
+          data_("XDG_DATA_HOME", (dir_ / "data").c_str()) {}
 
     LauncherApp make(std::optional<std::string> presets = std::nullopt,
                      std::optional<std::filesystem::path> screenshot = std::nullopt) {
@@ -61,6 +62,7 @@ private:
     ScopedEnv appdata_;
     ScopedEnv localappdata_;
     ScopedEnv userprofile_;
+    ScopedEnv data_;  // menu entries of installed apps
 };
 
 // Apps from a catalog text; the test fails loudly when the text does not parse.

@@ -1,7 +1,9 @@
-// The desktop's light/dark preference, read without blocking.
+// The desktop's light/dark preference, read without blocking: the variables, then
+// what the session bus last said.
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/session.h"
 
 namespace ov::platform {
 
@@ -13,7 +15,7 @@ std::optional<bool> system_prefers_dark() {
     }
     // GTK's theme override, e.g. "Adwaita:dark".
     if (const auto gtk = env("GTK_THEME"); gtk && gtk->ends_with(":dark")) return true;
-    return std::nullopt;
+    return session_prefers_dark();
 }
 
 }  // namespace ov::platform

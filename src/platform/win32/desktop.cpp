@@ -81,6 +81,15 @@ FontFiles find_fonts() {
     if (!files.bold) files.bold = existing_file(fonts, L"segoeuib.ttf");
     files.mono = existing_file(fonts, L"consola.ttf");
     files.symbols = existing_file(fonts, L"seguisym.ttf");
+    // Editions without those faces (and Wine) use the free ones shipped beside the
+    // program; a face the system has is never replaced.
+    if (auto program = executable_path()) {
+        const fs::path shipped = program->parent_path() / L"fonts";
+        if (!files.regular) files.regular = existing_file(shipped, L"Inter-Regular.otf");
+        if (!files.bold) files.bold = existing_file(shipped, L"Inter-SemiBold.otf");
+        if (!files.mono) files.mono = existing_file(shipped, L"DejaVuSansMono.ttf");
+        if (!files.symbols) files.symbols = existing_file(shipped, L"DejaVuSans.ttf");
+    }
     return files;
 }
 
@@ -93,5 +102,11 @@ std::optional<bool> system_prefers_dark() {
     if (status != ERROR_SUCCESS) return std::nullopt;
     return light == 0;
 }
+
+// The theme is read from the registry each frame; nothing to listen to.
+void start_desktop_session(std::function<void()>) {}
+void stop_desktop_session() {}
+void notify(const std::string&, const std::string&) {}
+bool take_notification_click() { return false; }
 
 }  // namespace ov::platform

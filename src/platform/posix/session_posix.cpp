@@ -1,0 +1,345 @@
+// The desktop session over the session D-Bus: the XDG desktop portal's colour-scheme
+// preference with its change signal, and notifications with their "default" action.
+// One thread owns the bus and sleeps in poll() until the bus or the launcher has
+// something for it, so an idle launcher never wakes up for it.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <systemd/sd-bus.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/session.h"
+
+namespace ov::platform {
+namespace {
+
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kSettings = "org.freedesktop.portal.Settings";
+constexpr const char* kAppearance = "org.freedesktop.appearance";
+constexpr const char* kColorScheme = "color-scheme";
+constexpr const char* kNotifications = "org.freedesktop.Notifications";
+constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
+
+// -1: no preference, 0: light, 1: dark. Written by the bus thread, read every frame.
+std::atomic<int> g_scheme{-1};
+std::atomic<bool> g_clicked{false};
+
+// The portal's values: 0 no preference, 1 dark, 2 light.
+int scheme_of(std::uint32_t value) { return value == 1 ? 1 : value == 2 ? 0 : -1; }
+
+// Reads a "u" inside one or two variants (ReadOne gives one, the older Read two).
+bool read_scheme(sd_bus_message* m, std::uint32_t& value) {
+    int depth = 0;
+    for (;;) {
+        char type = 0;
+        const char* contents = nullptr;
+        if (sd_bus_message_peek_type(m, &type, &contents) <= 0 || type != 'v' || !contents) break;
+        if (sd_bus_message_enter_container(m, 'v', contents) < 0) return false;
+        if (++depth > 2) return false;
+        if (std::strcmp(contents, "u") == 0) return sd_bus_message_read(m, "u", &value) > 0;
+    }
+    return false;
+}
+
+class Session {
+public:
+    explicit Session(std::function<void()> wake) : wake_(std::move(wake)) {
+        stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (stop_fd_ >= 0) {
+            thread_ = std::thread([this] { run(); });
+        } else {
+            open_ = false;
+            settle();
+        }
+    }
+    ~Session() {
+        if (thread_.joinable()) {
+            stopping_ = true;
+            poke();
+            thread_.join();
+        }
+        if (stop_fd_ >= 0) close(stop_fd_);
+        g_scheme = -1;
+        g_clicked = false;
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void notify(std::string text, std::string label) {
+        if (!open_) return;  // no bus: nothing would ever take it
+        {
+            std::lock_guard lock(mutex_);
+            outbox_.push_back({std::move(text), std::move(label)});
+        }
+        poke();
+    }
+
+    struct Outgoing {
+        std::string text;
+        std::string label;
+    };
+
+    void poke() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = write(stop_fd_, &one, sizeof one);
+    }
+
+    // Waits a moment for the first answer about the preference, so that the first
+    // frame already has the desktop's look.
+    void wait_settled(std::chrono::milliseconds at_most) {
+        std::unique_lock lock(settle_mutex_);
+        settle_cv_.wait_for(lock, at_most, [this] { return settled_; });
+    }
+
+private:
+    void settle() {
+        std::lock_guard lock(settle_mutex_);
+        settled_ = true;
+        settle_cv_.notify_all();
+    }
+
+    void run() {
+        sd_bus* bus = nullptr;
+        if (sd_bus_open_user(&bus) < 0) {  // no session bus: no preference, no notifications
+            open_ = false;
+            settle();
+            return;
+        }
+        bus_ = bus;
+        const bool listening = listen();
+        for (bool open = listening; open && !stopping_;) {
+            for (;;) {
+                const int r = sd_bus_process(bus, nullptr);
+                if (r < 0) {
+                    open = false;
+                    break;
+                }
+                if (r == 0) break;
+            }
+            if (!open) break;
+            send_outbox();
+            pollfd fds[2] = {{sd_bus_get_fd(bus), short(sd_bus_get_events(bus)), 0}, {stop_fd_, POLLIN, 0}};
+            if (fds[0].fd < 0 || fds[0].events < 0) break;
+            int timeout = -1;  // only pending calls give the bus a deadline
+            std::uint64_t until = 0;
+            if (sd_bus_get_timeout(bus, &until) > 0 && until != UINT64_MAX) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                const std::uint64_t at = std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
+                timeout = until <= at ? 0 : int(std::min<std::uint64_t>((until - at + 999) / 1000, 1u << 30));
+            }
+            if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
+            if (fds[1].revents & POLLIN) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto n = read(stop_fd_, &count, sizeof count);
+            }
+        }
+        open_ = false;
+        settle();
+        bus_ = nullptr;
+        sd_bus_flush_close_unref(bus);
+        if (g_scheme.exchange(-1) != -1) wake_();
+    }
+
+    // Subscriptions first, then the first read: the bus keeps their order, so no
+    // change between the two is lost.
+    bool listen() {
+        const std::string owner_changed = std::string("type='signal',sender='org.freedesktop.DBus',") +
+                                          "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='";
+        const std::string matches[] = {
+            std::string("type='signal',interface='") + kSettings + "',member='SettingChanged',path='" + kPortalPath +
+                "',arg0='" + kAppearance + "'",
+            std::string("type='signal',interface='") + kNotifications + "',member='ActionInvoked',path='" +
+                kNotificationsPath + "'",
+            std::string("type='signal',interface='") + kNotifications + "',member='NotificationClosed',path='" +
+                kNotificationsPath + "'",
+            owner_changed + kPortal + "'",
+            owner_changed + kNotifications + "'",
+        };
+        for (const std::string& match : matches)
+            if (sd_bus_add_match_async(bus_, nullptr, match.c_str(), &Session::on_signal, nullptr, this) < 0)
+                return false;
+        read_preference(true);
+        return true;
+    }
+
+    void read_preference(bool newer) {
+        (void)sd_bus_call_method_async(bus_, nullptr, kPortal, kPortalPath, kSettings, newer ? "ReadOne" : "Read",
+                                       newer ? &Session::on_read_one : &Session::on_read, this, "ss", kAppearance,
+                                       kColorScheme);
+    }
+
+    void set_scheme(int scheme) {
+        if (g_scheme.exchange(scheme) != scheme) wake_();
+    }
+
+    static int on_read_one(sd_bus_message* m, void* data, sd_bus_error*) {
+        auto* self = static_cast<Session*>(data);
+        // Portals before version 2 only know Read.
+        if (sd_bus_message_is_method_error(m, SD_BUS_ERROR_UNKNOWN_METHOD)) {
+            self->read_preference(false);
+            return 0;
+        }
+        self->take_reading(m);
+        return 0;
+    }
+    static int on_read(sd_bus_message* m, void* data, sd_bus_error*) {
+        static_cast<Session*>(data)->take_reading(m);
+        return 0;
+    }
+    void take_reading(sd_bus_message* m) {
+        const char* sender = sd_bus_message_get_sender(m);
+        // An error: no portal, or no such setting.
+        if (!sd_bus_message_is_method_error(m, nullptr) && sender) {
+            portal_owner_ = sender;
+            std::uint32_t value = 0;
+            if (read_scheme(m, value)) set_scheme(scheme_of(value));
+        }
+        settle();
+    }
+
+    static int on_notify_reply(sd_bus_message* m, void* data, sd_bus_error*) {
+        auto* self = static_cast<Session*>(data);
+        std::uint32_t id = 0;
+        const char* sender = sd_bus_message_get_sender(m);
+        if (sd_bus_message_is_method_error(m, nullptr) || !sender || sd_bus_message_read(m, "u", &id) <= 0) return 0;
+        if (self->notifications_owner_ != sender) self->sent_.clear();
+        self->notifications_owner_ = sender;
+        self->sent_.insert(id);
+        return 0;
+    }
+
+    // Signals are taken only from the names' current owners: anyone on the bus
+    // can send a signal that looks like theirs.
+    static int on_signal(sd_bus_message* m, void* data, sd_bus_error*) {
+        auto* self = static_cast<Session*>(data);
+        const char* sender = sd_bus_message_get_sender(m);
+        if (!sender) return 0;
+        if (sd_bus_message_is_signal(m, "org.freedesktop.DBus", "NameOwnerChanged")) {
+            if (std::strcmp(sender, "org.freedesktop.DBus") != 0) return 0;
+            const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
+            if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) <= 0) return 0;
+            if (std::strcmp(name, kPortal) == 0) {
+                self->portal_owner_ = new_owner;
+                if (*new_owner) self->read_preference(true);
+                else self->set_scheme(-1);
+            } else if (std::strcmp(name, kNotifications) == 0) {
+                self->notifications_owner_ = new_owner;
+                self->sent_.clear();
+            }
+            return 0;
+        }
+        if (sd_bus_message_is_signal(m, kSettings, "SettingChanged")) {
+            if (self->portal_owner_.empty() || self->portal_owner_ != sender) return 0;
+            const char *space = nullptr, *key = nullptr;
+            if (sd_bus_message_read(m, "ss", &space, &key) <= 0) return 0;
+            std::uint32_t value = 0;
+            if (std::strcmp(space, kAppearance) == 0 && std::strcmp(key, kColorScheme) == 0 && read_scheme(m, value))
+                self->set_scheme(scheme_of(value));
+            return 0;
+        }
+        if (self->notifications_owner_.empty() || self->notifications_owner_ != sender) return 0;
+        if (sd_bus_message_is_signal(m, kNotifications, "ActionInvoked")) {
+            std::uint32_t id = 0;
+            const char* action = nullptr;
+            if (sd_bus_message_read(m, "us", &id, &action) <= 0) return 0;
+            if (std::strcmp(action, "default") == 0 && self->sent_.count(id)) {
+                g_clicked = true;
+                self->wake_();
+            }
+        } else if (sd_bus_message_is_signal(m, kNotifications, "NotificationClosed")) {
+            std::uint32_t id = 0;
+            if (sd_bus_message_read(m, "u", &id) > 0) self->sent_.erase(id);
+        }
+        return 0;
+    }
+
+    void send_outbox() {
+        std::vector<Outgoing> out;
+        {
+            std::lock_guard lock(mutex_);
+            out.swap(outbox_);
+        }
+        for (const Outgoing& item : out) {
+            sd_bus_message* m = nullptr;
+            if (sd_bus_message_new_method_call(bus_, &m, kNotifications, kNotificationsPath, kNotifications,
+                                               "Notify") < 0)
+                continue;
+            // The text goes in the summary, which servers show as plain text: a catalog
+            // name is never read as markup.
+            const int r = sd_bus_message_append(m, "susssasa{sv}i", "Suite OV", std::uint32_t(0),
+                                                "suite-ov-launcher", item.text.c_str(), "", 2, "default",
+                                                item.label.c_str(), 1, "desktop-entry", "s", "suite-ov-launcher",
+                                                std::int32_t(-1));
+            if (r >= 0) (void)sd_bus_call_async(bus_, nullptr, m, &Session::on_notify_reply, this, 0);
+            sd_bus_message_unref(m);
+        }
+    }
+
+    std::function<void()> wake_;
+    int stop_fd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::vector<Outgoing> outbox_;
+    // Only the bus thread touches these.
+    sd_bus* bus_ = nullptr;
+    std::string portal_owner_;
+    std::string notifications_owner_;
+    std::set<std::uint32_t> sent_;
+    std::atomic<bool> open_{true};
+    std::mutex settle_mutex_;
+    std::condition_variable settle_cv_;
+    bool settled_ = false;
+    std::thread thread_;  // last: it starts once everything above exists
+};
+
+std::mutex g_session_mutex;
+std::unique_ptr<Session> g_session;
+
+}  // namespace
+
+void start_desktop_session(std::function<void()> wake) {
+    std::lock_guard lock(g_session_mutex);
+    if (g_session) return;
+    g_session = std::make_unique<Session>(std::move(wake));
+    g_session->wait_settled(std::chrono::milliseconds(250));
+}
+
+void stop_desktop_session() {
+    std::unique_ptr<Session> session;
+    {
+        std::lock_guard lock(g_session_mutex);
+        session = std::move(g_session);
+    }
+}
+
+void notify(const std::string& text, const std::string& open_label) {
+    std::lock_guard lock(g_session_mutex);
+    if (g_session) g_session->notify(text, open_label);
+}
+
+bool take_notification_click() { return g_clicked.exchange(false); }
+
+std::optional<bool> session_prefers_dark() {
+    const int scheme = g_scheme.load();
+    if (scheme < 0) return std::nullopt;
+    return scheme == 1;
+}
+
+}  // namespace ov::platform
