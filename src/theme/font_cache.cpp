@@ -131,21 +131,6 @@ bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, ImFontAtlas& a
 
 }  // namespace
 
-std::uint64_t cache_hash(const void* bytes, std::size_t size, std::uint64_t seed) {
-    std::uint64_t h = seed ^ 0x9E3779B97F4A7C15ull;
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p + i, 8);
-        h = (h ^ word) * 0x100000001B3ull;
-        h ^= h >> 32;
-    }
-    for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-    h ^= size;
-    return h * 0xFF51AFD7ED558CCDull;
-}
-
 std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key) {
     Writer out;
     out.put(kMagic);

@@ -21,7 +21,4 @@ std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key);
 // with `fonts` fonts; otherwise false, and the atlas is left empty.
 bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, ImFontAtlas& atlas);
 
-// A 64-bit hash for cache keys; `seed` chains calls.
-std::uint64_t cache_hash(const void* bytes, std::size_t size, std::uint64_t seed);
-
 }  // namespace ov

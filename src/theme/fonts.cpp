@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "theme/font_cache.h"
+#include "ui/fingerprint.h"
 
 namespace ov {
 namespace {
@@ -125,20 +126,20 @@ void use_unscaled_advances(const Baked& scaled, const Chains& chains, float scal
 // What the baked atlas depends on: the faces, the sizes and ranges, the scale,
 // and the toolkit and rasteriser that bake it.
 std::uint64_t atlas_key(const Faces& faces, float scale) {
-    std::uint64_t h = 0;
+    ui::Fingerprint f;
     for (const std::optional<std::string>* face : {&faces.regular, &faces.bold, &faces.mono, &faces.symbols}) {
-        const std::size_t size = *face ? (*face)->size() : 0;
-        h = cache_hash(&size, sizeof size, h);
-        if (*face) h = cache_hash((*face)->data(), (*face)->size(), h);
+        if (*face) f.add((*face)->data(), (*face)->size());
+        else f.add(nullptr, 0);
     }
-    h = cache_hash(kProportional, sizeof kProportional, h);
-    h = cache_hash(kBold, sizeof kBold, h);
-    h = cache_hash(kMonospace, sizeof kMonospace, h);
-    h = cache_hash(kRanges, sizeof kRanges, h);
+    f.add(kProportional);
+    f.add(kBold);
+    f.add(kMonospace);
+    f.add(kRanges);
     const int versions[] = {IMGUI_VERSION_NUM, FREETYPE_MAJOR, FREETYPE_MINOR, FREETYPE_PATCH,
                             int(sizeof(ImFontGlyph)), int(sizeof(ImWchar))};
-    h = cache_hash(versions, sizeof versions, h);
-    return cache_hash(&scale, sizeof scale, h);
+    f.add(versions);
+    f.add(scale);
+    return f.value();
 }
 
 // The fonts of an atlas read from the cache, by family in the order they were added.

@@ -2,23 +2,19 @@
 
 #include <imgui_internal.h>
 
-
 #include "ui/context.h"
+#include "ui/fingerprint.h"
 #include "ui/interact.h"
 
 namespace ov::ui {
 namespace {
 
 std::uint64_t layer_key(std::uint64_t key, const Rect& rect, float scale) {
-    std::uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* bytes, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    mix(&key, sizeof key);
-    mix(&rect, sizeof rect);
-    mix(&scale, sizeof scale);
-    return h;
+    Fingerprint f;
+    f.add(key);
+    f.add(rect);
+    f.add(scale);
+    return f.value();
 }
 
 }  // namespace

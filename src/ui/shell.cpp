@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -21,6 +20,7 @@
 
 #include "platform/platform.h"
 #include "ui/context.h"
+#include "ui/fingerprint.h"
 #include "ui/gl_textures.h"
 #include "ui/interact.h"
 
@@ -77,33 +77,22 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* dat
 // so an unchanged frame is neither rendered nor presented, and two in a row
 // after input mean the picture has settled.
 std::uint64_t picture_signature(const ImDrawData* data) {
-    std::uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](const void* bytes, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p + i, 8);
-            h = (h ^ word) * 1099511628211ull;
-            h ^= h >> 29;
-        }
-        for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    if (!data) return h;
-    mix(&data->DisplaySize, sizeof data->DisplaySize);
+    Fingerprint f;
+    if (!data) return f.value();
+    f.add(data->DisplaySize);
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImDrawList* list = data->CmdLists[l];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
-            mix(&cmd.TextureId, sizeof cmd.TextureId);
-            mix(&cmd.VtxOffset, sizeof cmd.VtxOffset);
-            mix(&cmd.IdxOffset, sizeof cmd.IdxOffset);
-            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+            f.add(cmd.ClipRect);
+            f.add(cmd.TextureId);
+            f.add(cmd.VtxOffset);
+            f.add(cmd.IdxOffset);
+            f.add(cmd.ElemCount);
         }
-        mix(list->VtxBuffer.Data, std::size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert));
-        mix(list->IdxBuffer.Data, std::size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        f.add(list->VtxBuffer.Data, std::size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        f.add(list->IdxBuffer.Data, std::size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
     }
-    return h;
+    return f.value();
 }
 
 // ImGui has frames to go before the picture is final: a window or pop-up that
