@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -13,6 +14,12 @@
 #include "jobs/job.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
 
 namespace ov::platform {
 namespace {
@@ -385,6 +392,28 @@ TEST(Win32Installer, MsiexecGetsItsCommandLine) {
     auto args = read_file(record);
     ASSERT_TRUE(args) << args.error();
     EXPECT_EQ(*args, "/i\n" + path_to_utf8(file) + "\n/passive\nINSTALLFOLDER=" + path_to_utf8(target) + "\n");
+}
+
+// A click on the balloon reaches the launcher once and wakes its loop; without a
+// session, notifying does nothing.
+TEST(Win32Notifications, ABalloonClickIsReportedOnceAndWakesTheLoop) {
+    constexpr wchar_t kClass[] = L"SuiteOV.Notifications";
+    std::atomic<int> wakes{0};
+    start_desktop_session([&wakes] { ++wakes; });
+    notify("Orvane Heron installed", "Open");
+    const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(take_notification_click());
+    SendMessageW(window, WM_APP + 2, 1, NIN_BALLOONUSERCLICK);
+    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_TRUE(take_notification_click());
+    EXPECT_FALSE(take_notification_click());
+    SendMessageW(window, WM_APP + 2, 1, WM_MOUSEMOVE);  // passing over the icon is no click
+    EXPECT_FALSE(take_notification_click());
+    stop_desktop_session();
+    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr), nullptr);
+    notify("after the session", "Open");
+    EXPECT_FALSE(take_notification_click());
 }
 
 }  // namespace

@@ -103,10 +103,4 @@ std::optional<bool> system_prefers_dark() {
     return light == 0;
 }
 
-// The theme is read from the registry each frame; nothing to listen to.
-void start_desktop_session(std::function<void()>) {}
-void stop_desktop_session() {}
-void notify(const std::string&, const std::string&) {}
-bool take_notification_click() { return false; }
-
 }  // namespace ov::platform

@@ -1,0 +1,190 @@
+// Notifications on Windows: a balloon from the launcher's icon in the
+// notification area, owned by a hidden message window on a thread of its own.
+// Clicking the balloon (or the icon) opens the launcher again. The theme needs
+// no listening: it is read from the registry each frame.
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/os.h"
+#include "platform/win32/text.h"
+
+#include <shellapi.h>
+
+namespace ov::platform {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"SuiteOV.Notifications";
+constexpr UINT kShow = WM_APP + 1;      // the session asks for its queued texts to be shown
+constexpr UINT kCallback = WM_APP + 2;  // the notification area tells of a click
+constexpr UINT kIconId = 1;
+
+template <std::size_t N>
+void copy_text(wchar_t (&to)[N], const std::wstring& from) {
+    const std::size_t n = std::min(from.size(), N - 1);
+    std::copy_n(from.begin(), n, to);
+    to[n] = L'\0';
+}
+
+class Session {
+public:
+    explicit Session(std::function<void()> wake) : wake_(std::move(wake)) {
+        thread_ = std::thread([this] { run(); });
+        std::unique_lock lock(mutex_);
+        ready_cv_.wait(lock, [this] { return ready_; });
+    }
+    ~Session() {
+        if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+        if (thread_.joinable()) thread_.join();
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void notify(const std::string& text) {
+        const auto wide = win32::to_wide(text);
+        if (!wide || !window_) return;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(*wide);
+        }
+        PostMessageW(window_, kShow, 0, 0);
+    }
+    bool take_click() { return clicked_.exchange(false); }
+
+private:
+    static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        auto* self = reinterpret_cast<Session*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_NCCREATE) {
+            self = static_cast<Session*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+        if (self) {
+            switch (message) {
+                case kShow: self->show_queued(window); return 0;
+                case kCallback:
+                    // Without a version set, the event is the whole lparam.
+                    if (lparam == NIN_BALLOONUSERCLICK || lparam == WM_LBUTTONUP) self->clicked();
+                    return 0;
+                case WM_CLOSE:
+                    self->remove_icon(window);
+                    DestroyWindow(window);
+                    return 0;
+                case WM_DESTROY: PostQuitMessage(0); return 0;
+                default: break;
+            }
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    void run() {
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = &Session::window_proc;
+        window_class.hInstance = instance;
+        window_class.lpszClassName = kWindowClass;
+        RegisterClassExW(&window_class);  // fails harmlessly when a previous session registered it
+        const HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+        {
+            std::lock_guard lock(mutex_);
+            window_ = window;
+            ready_ = true;
+        }
+        ready_cv_.notify_all();
+        if (!window) return;
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    }
+
+    NOTIFYICONDATAW icon_data(HWND window) const {
+        NOTIFYICONDATAW data{};
+        data.cbSize = sizeof data;
+        data.hWnd = window;
+        data.uID = kIconId;
+        return data;
+    }
+
+    void show_queued(HWND window) {
+        std::vector<std::wstring> texts;
+        {
+            std::lock_guard lock(mutex_);
+            texts.swap(queue_);
+        }
+        for (const std::wstring& text : texts) {
+            NOTIFYICONDATAW data = icon_data(window);
+            if (!icon_added_) {
+                data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+                data.uCallbackMessage = kCallback;
+                // The program's own icon (its first icon resource), else the system's.
+                data.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+                if (!data.hIcon) data.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+                copy_text(data.szTip, L"Suite OV");
+                icon_added_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+                if (!icon_added_) return;
+                data = icon_data(window);
+            }
+            data.uFlags = NIF_INFO;
+            data.dwInfoFlags = NIIF_INFO;
+            copy_text(data.szInfoTitle, L"Suite OV");
+            copy_text(data.szInfo, text);
+            Shell_NotifyIconW(NIM_MODIFY, &data);
+        }
+    }
+
+    void remove_icon(HWND window) {
+        if (!icon_added_) return;
+        NOTIFYICONDATAW data = icon_data(window);
+        Shell_NotifyIconW(NIM_DELETE, &data);
+        icon_added_ = false;
+    }
+
+    void clicked() {
+        clicked_ = true;
+        if (wake_) wake_();
+    }
+
+    std::function<void()> wake_;
+    std::mutex mutex_;
+    std::condition_variable ready_cv_;
+    bool ready_ = false;
+    HWND window_ = nullptr;
+    std::vector<std::wstring> queue_;
+    bool icon_added_ = false;  // only the session's thread touches it
+    std::atomic<bool> clicked_{false};
+    std::thread thread_;
+};
+
+std::mutex g_session_mutex;
+std::unique_ptr<Session> g_session;
+
+}  // namespace
+
+void start_desktop_session(std::function<void()> wake) {
+    std::lock_guard lock(g_session_mutex);
+    if (!g_session) g_session = std::make_unique<Session>(std::move(wake));
+}
+
+void stop_desktop_session() {
+    std::unique_ptr<Session> session;
+    {
+        std::lock_guard lock(g_session_mutex);
+        session = std::move(g_session);
+    }
+}
+
+void notify(const std::string& text, const std::string&) {
+    std::lock_guard lock(g_session_mutex);
+    if (g_session) g_session->notify(text);
+}
+
+bool take_notification_click() {
+    std::lock_guard lock(g_session_mutex);
+    return g_session && g_session->take_click();
+}
+
+}  // namespace ov::platform
