@@ -45,12 +45,15 @@ suiteov_embed_assets("${SUITEOV_ASSETS_CPP}"
   heron=assets/heron.png
   plover=assets/plover.png)
 
+# The toolkit, the look and the views.
 file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
   "${SUITEOV_ROOT}/src/ui/*.cpp"
   "${SUITEOV_ROOT}/src/theme/*.cpp"
-  "${SUITEOV_ROOT}/src/aurora/*.cpp")
+  "${SUITEOV_ROOT}/src/aurora/*.cpp"
+  "${SUITEOV_ROOT}/src/app/views/*.cpp"
+  "${SUITEOV_ROOT}/src/dialogs/*.cpp")
 
-add_library(suiteov_gui STATIC ${GUI_SOURCES} ${VIEW_SOURCES} "${SUITEOV_ASSETS_CPP}")
+add_library(suiteov_gui STATIC ${GUI_SOURCES} "${SUITEOV_ASSETS_CPP}")
 target_include_directories(suiteov_gui PUBLIC "${SUITEOV_ROOT}/src")
 target_link_libraries(suiteov_gui PUBLIC suiteov_core suiteov_toolkit OpenGL::GL)
 

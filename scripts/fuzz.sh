@@ -22,7 +22,8 @@ build=${FUZZ_BUILD:-build-fuzz}
 scripts/setup.sh fuzz  # clang and its fuzzer runtime
 
 cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITEOV_FUZZ=ON -DSUITEOV_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITEOV_FUZZ=ON -DSUITEOV_TESTS=OFF \
+  -DSUITEOV_WERROR="${SUITEOV_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # One fuzzer per core at a time; each reports into its own log.

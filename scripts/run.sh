@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DSUITEOV_WERROR=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target suiteov
 exec build/suiteov "$@"

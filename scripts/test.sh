@@ -6,6 +6,7 @@
 #   windows   the Windows build under Wine: core suite and the launcher's picture (scripts/windows.sh)
 #   scripts/test.sh              every stage, in this order
 #   scripts/test.sh linux asan   only the named stages
+# SUITEOV_WERROR=ON (as CI sets it) makes every warning an error in every stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +27,7 @@ scripts/setup.sh "${groups[@]}"
 suite() {  # build folder, cmake options...
   local build=$1
   shift
-  cmake -S . -B "$build" "$@"
+  cmake -S . -B "$build" -DSUITEOV_WERROR="${SUITEOV_WERROR:-OFF}" "$@"
   cmake --build "$build" -j"$(nproc)"
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 }

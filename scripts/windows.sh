@@ -114,7 +114,8 @@ wine cmd /c exit </dev/null >/dev/null 2>&1
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSUITEOV_HEADERS="$headers" \
   -DGTest_DIR="$gtest/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
   -DSDL2_DIR="$toolkit/lib/cmake/SDL2" -Dfreetype_DIR="$toolkit/lib/cmake/freetype" \
-  -DSUITEOV_IMGUI_SOURCE="$toolkit/imgui" -DSUITEOV_SODIUM="$sodium" -DSUITEOV_GUI=ON
+  -DSUITEOV_IMGUI_SOURCE="$toolkit/imgui" -DSUITEOV_SODIUM="$sodium" -DSUITEOV_GUI=ON \
+  -DSUITEOV_WERROR="${SUITEOV_WERROR:-OFF}"
 flock /tmp/suiteov-build.lock cmake --build "$build" -j"$jobs" --target suiteov_tests suiteov
 
 # ctest starts each test as "wine suiteov_tests.exe --gtest_filter=...".

@@ -4,8 +4,9 @@
 
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
+#include "base/unicode.h"
 #include "catalog/default_catalog.h"
-#include "i18n/unicode.h"
+#include "i18n/translate.h"
 #include "jobs/safe_names.h"
 
 namespace ov {
@@ -109,7 +110,15 @@ void apply(LauncherApp& app, Action& todo) {
                     (void)platform::create_dirs(app.paths.roaming);
                     (void)platform::write_file(file, default_catalog_text());
                 }
-                (void)platform::start_detached(platform::tools().editor, {file.string()});
+                (void)platform::start_detached(platform::tools().editor, {platform::path_to_utf8(file)});
+            },
+            [&](action::SetLoginItem& a) {
+                if (const Status done = platform::set_login_item(a.enable); !done) {
+                    app.toast(fill(app.t("Couldn't change the login item: {e}"), {{"e", done.error()}}));
+                    return;
+                }
+                s.start_at_login = a.enable;
+                app.settings_dirty = true;
             },
         },
         todo);

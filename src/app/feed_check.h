@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "catalog/feed.h"
+#include "jobs/feed.h"
 #include "jobs/feed_fetch.h"
 #include "jobs/job.h"
 #include "store/feed_cache.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/launcher_app.h"
+#include "base/unicode.h"
 #include "i18n/translate.h"
 #include "jobs/safe_names.h"
 #include "jobs/uninstall.h"
-#include "i18n/unicode.h"
 #include "store/values.h"
 
 namespace ov {
@@ -202,8 +202,8 @@ void run_job_queue(LauncherApp& app, float dt) {
     if (app.jobs.empty()) return;
     Job& job = app.jobs.front();
     const platform::Instant now = app.clock.monotonic();
-    if (job.stage == JobStage::Waiting && job.outcome.running()) start(job, app.paths.downloads(), now);
-    tick(job, std::min(dt, 0.5f), now);
+    if (job.stage == JobStage::Waiting && job.outcome.running()) jobs::start(job, app.paths.downloads(), now);
+    jobs::tick(job, std::min(dt, 0.5f), now);
     if (job.outcome.running()) return;
     Job finished = std::move(app.jobs.front());
     app.jobs.erase(app.jobs.begin());
@@ -215,7 +215,7 @@ void cancel_job(LauncherApp& app, std::string_view id) {
     if (it == app.jobs.end()) return;
     Job job = std::move(*it);
     app.jobs.erase(it);
-    cancel(job);
+    jobs::cancel(job);
     app.toast(std::string(job.kind == JobKind::Update ? app.t("Update cancelled")
                                                       : app.t("Install cancelled. The download is kept for the next try.")));
 }

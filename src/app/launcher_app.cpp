@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
+#include "base/unicode.h"
 #include "catalog/default_catalog.h"
-#include "i18n/ascii.h"
-#include "i18n/unicode.h"
 #include "i18n/translate.h"
 #include "store/values.h"
 
@@ -115,7 +115,7 @@ std::string_view LauncherApp::t(std::string_view key) const { return tr(spanish,
 void LauncherApp::toast(std::string text) { toasts.push_back({std::move(text), clock.monotonic() + kToastLife}); }
 
 void LauncherApp::announce(std::string text) {
-    if (window_away && settings.notify && !screenshot_path) platform::notify(text, std::string(t("Show Suite OV")));
+    if (window_away && settings.notify && !screenshot_path) notices.push_back({text, std::string(t("Show Suite OV"))});
     toast(std::move(text));
 }
 

@@ -13,19 +13,25 @@
 #include "app/actions.h"
 #include "app/feed_check.h"
 #include "app/list_model.h"
+#include "base/palette.h"
 #include "catalog/catalog.h"
 #include "jobs/job.h"
 #include "platform/platform.h"
 #include "store/installed.h"
 #include "store/paths.h"
 #include "store/settings.h"
-#include "theme/palette.h"
 
 namespace ov {
 
 struct Toast {
     std::string text;
     platform::Instant expires;
+};
+
+// A desktop notification the window's loop is to show after the frame.
+struct Notice {
+    std::string text;
+    std::string open_label;  // names the click that opens the launcher again
 };
 
 inline constexpr std::chrono::seconds kToastLife{5};
@@ -43,6 +49,7 @@ struct LauncherApp {
     std::string search;
     std::vector<Job> jobs;
     std::vector<Toast> toasts;
+    std::vector<Notice> notices;
     std::vector<Action> actions;
     std::optional<std::string> catalog_error;
     std::optional<std::string> details;

@@ -4,7 +4,9 @@
 #include <unordered_map>
 
 #include "app/launcher_app.h"
-#include "i18n/unicode.h"
+#include "base/fingerprint.h"
+#include "base/unicode.h"
+#include "platform/platform.h"
 #include "store/values.h"
 
 namespace ov {
@@ -17,7 +19,7 @@ bool listed(const std::vector<std::string>& list, std::string_view id) {
 bool matches(const AppEntry& app, std::string_view query) {
     if (query.empty()) return true;
     for (const std::string* text : {&app.name, &app.tagline, &app.headline, &app.publisher})
-        if (to_lower(*text).find(query) != std::string::npos) return true;
+        if (platform::to_lower(*text).find(query) != std::string::npos) return true;
     return false;
 }
 
@@ -92,7 +94,7 @@ namespace {
 
 VisibleGroups build_groups(const LauncherApp& app) {
     const Settings& s = app.settings;
-    const std::string query = to_lower(trim(app.search));
+    const std::string query = platform::to_lower(trim(app.search));
 
     std::unordered_map<std::string_view, std::size_t> first_position;
     std::vector<Row> rows;
@@ -113,13 +115,13 @@ VisibleGroups build_groups(const LauncherApp& app) {
             case SortKey::FrequentlyUsed: {
                 const auto it = s.launches.find(r.app->id);
                 r.number = it == s.launches.end() ? 0 : it->second;
-                r.text = to_lower(r.app->name);
+                r.text = platform::to_lower(r.app->name);
                 break;
             }
             case SortKey::NameAz:
-            case SortKey::NameZa: r.text = to_lower(r.app->name); break;
+            case SortKey::NameZa: r.text = platform::to_lower(r.app->name); break;
             case SortKey::Status: r.number = static_cast<std::int64_t>(status(app, *r.app)); break;
-            case SortKey::Author: r.text = to_lower(r.app->publisher); break;
+            case SortKey::Author: r.text = platform::to_lower(r.app->publisher); break;
         }
     }
 
@@ -162,47 +164,39 @@ namespace {
 // A fingerprint of what the list model reads. The catalog is known by its
 // generation and its vector.
 std::uint64_t inputs_key(const LauncherApp& app) {
-    std::uint64_t h = 1469598103934665603ull;
-    const auto mix_bytes = [&h](const void* bytes, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    };
-    const auto mix = [&](const auto& value) { mix_bytes(&value, sizeof value); };
-    const auto mix_text = [&](std::string_view text) {
-        mix(text.size());
-        mix_bytes(text.data(), text.size());
-    };
+    Fingerprint f;
+    const auto add_text = [&f](std::string_view text) { f.add(text.data(), text.size()); };
     const Settings& s = app.settings;
-    mix(app.catalog_generation);
-    mix(app.apps.data());
-    mix(app.apps.size());
-    mix_text(app.search);
-    mix(s.sort);
-    mix(s.sort_descending);
-    mix(s.hide_community_apps);
-    mix(s.prereleases);
+    f.add(app.catalog_generation);
+    f.add(app.apps.data());
+    f.add(app.apps.size());
+    add_text(app.search);
+    f.add(s.sort);
+    f.add(s.sort_descending);
+    f.add(s.hide_community_apps);
+    f.add(s.prereleases);
     for (const std::vector<std::string>* list : {&s.hidden, &s.pinned}) {
-        mix(list->size());
-        for (const std::string& id : *list) mix_text(id);
+        f.add(list->size());
+        for (const std::string& id : *list) add_text(id);
     }
     for (const auto& [id, version] : s.versions) {
-        mix_text(id);
-        mix_text(version);
+        add_text(id);
+        add_text(version);
     }
     if (s.sort == SortKey::FrequentlyUsed) {
         for (const auto& [id, count] : s.launches) {
-            mix_text(id);
-            mix(count);
+            add_text(id);
+            f.add(count);
         }
     }
     // Unordered: each record's own hash, summed.
     std::uint64_t records = app.installed.apps.size();
     for (const auto& [id, record] : app.installed.apps)
         records += std::hash<std::string>{}(id) * 31 + std::hash<std::string>{}(record.version);
-    mix(records);
-    for (const Job& job : app.jobs) mix_text(job.app_id);
-    mix(app.jobs.size());
-    return h;
+    f.add(records);
+    for (const Job& job : app.jobs) add_text(job.app_id);
+    f.add(app.jobs.size());
+    return f.value();
 }
 
 const ListCache& list_cache(const LauncherApp& app) {

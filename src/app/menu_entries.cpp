@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/launcher_app.h"
-#include "i18n/ascii.h"
+#include "base/ascii.h"
 
 namespace ov {
 
@@ -19,7 +19,7 @@ void update_menu_entry(const LauncherApp& app, const AppEntry& entry, const std:
     }
     if (!program) program = find_program(folder);
     // A Windows program would be a menu entry that does nothing here.
-    if (program && !platform::runs_windows_programs() && ascii_lower(program->extension().string()) == ".exe")
+    if (program && !platform::runs_windows_programs() && ascii_lower(platform::path_to_utf8(program->extension())) == ".exe")
         program.reset();
     if (!program) {
         platform::remove_menu_entry(entry.id, folder);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/launcher_app.h"
-#include "i18n/ascii.h"
+#include "base/ascii.h"
 #include "i18n/translate.h"
 #include "store/values.h"
 
@@ -13,9 +13,9 @@ namespace {
 // An app's own program in its folder: a .exe, or on Linux an executable file without
 // extension or an AppImage. Installers and uninstallers are never picked.
 bool is_app_program(const platform::DirEntry& entry) {
-    const std::string name = ascii_lower(entry.path.filename().string());
+    const std::string name = ascii_lower(platform::path_to_utf8(entry.path.filename()));
     if (name.find("unins") != std::string::npos || name.find("setup") != std::string::npos) return false;
-    const std::string ext = ascii_lower(entry.path.extension().string());
+    const std::string ext = ascii_lower(platform::path_to_utf8(entry.path.extension()));
     if (ext == ".exe") return true;
     // Only POSIX systems mark files executable.
     return entry.is_executable && (ext.empty() || ext == ".appimage");

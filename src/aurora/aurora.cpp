@@ -14,8 +14,6 @@
 namespace ov {
 namespace {
 
-using ui::from_premultiplied;
-using ui::rgba;
 
 struct GlowSpec {
     float x, y, radius;  // centre as fractions of width and height; radius of the larger side
@@ -36,10 +34,10 @@ constexpr double kInnerFade = 0.38;
 }  // namespace
 
 void radial(ImDrawList* painter, ImVec2 centre, float radius, Color color) {
-    const Color inner = ui::scale_premultiplied(color, kInnerFade);
+    const Color inner = scale_premultiplied(color, kInnerFade);
     // Transparent, but keeping the hue so the straight-alpha blend fades
     // towards it instead of towards black.
-    const Color outer = ui::with_alpha(color, 0);
+    const Color outer = with_alpha(color, 0);
 
     painter->PrimReserve(kSegments * 9, 1 + kSegments * 2);
     const ImVec2 uv = painter->_Data->TexUvWhitePixel;
@@ -101,7 +99,7 @@ SurfaceColors pill_colors(bool primary, bool enabled, bool hovered, bool dark) {
     const Color caption_disabled = dark ? from_premultiplied(120, 120, 120, 120) : from_premultiplied(0, 0, 0, 110);
     if (primary && enabled) {
         const Color face = dark ? rgba(255, 255, 255) : rgba(17, 17, 20);
-        return {hovered ? ui::scale_premultiplied(face, 0.86) : face, std::nullopt,
+        return {hovered ? scale_premultiplied(face, 0.86) : face, std::nullopt,
                 dark ? rgba(17, 17, 20) : rgba(255, 255, 255)};
     }
     SurfaceColors c = glass_colors(dark, hovered);

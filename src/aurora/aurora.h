@@ -9,12 +9,11 @@
 #include <optional>
 #include <string_view>
 
-#include "ui/color.h"
+#include "base/color.h"
 #include "ui/interact.h"
 
 namespace ov {
 
-using ui::Color;
 
 // One soft glow: full colour at the centre, 38 % at 0.45 radius, nothing at the rim.
 void radial(ImDrawList* painter, ImVec2 centre, float radius, Color color);

@@ -27,7 +27,8 @@ TOML_IMPL_NAMESPACE_END;
 #include <string_view>
 #include <vector>
 
-#include "i18n/unicode.h"
+#include "base/unicode.h"
+#include "platform/platform.h"
 
 namespace ov {
 namespace {
@@ -403,7 +404,7 @@ std::string AppEntry::initials() const {
     } else if (first < base.size()) {
         second = base.substr(first, code_point_length(base, first));
     }
-    return to_upper(std::string(base.substr(0, first)) + std::string(second));
+    return platform::to_upper(std::string(base.substr(0, first)) + std::string(second));
 }
 
 const Release* AppEntry::latest(bool prereleases) const {

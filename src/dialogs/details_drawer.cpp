@@ -12,12 +12,12 @@
 #include <string_view>
 #include <utility>
 
-#include "app/buttons.h"
 #include "app/controls.h"
 #include "app/launcher_app.h"
 #include "app/list_model.h"
-#include "app/view_common.h"
-#include "app/views.h"
+#include "app/views/buttons.h"
+#include "app/views/view_common.h"
+#include "app/views/views.h"
 #include "dialogs/modal.h"
 #include "dialogs/section.h"
 #include "dialogs/shot.h"
@@ -44,7 +44,7 @@ struct Body {
     ImDrawList* painter;
     float x;      // left edge of the content
     float width;  // content width
-    ui::Color ink;
+    Color ink;
 };
 
 // Reserves `height` points of the column and returns their top.
@@ -77,7 +77,7 @@ std::pair<std::size_t, std::size_t> rows_in_view(const Body& b, float top, float
 
 // Wrapped text from `indent` points into the column; nothing for an empty text.
 // Only the rows in view are built and painted: the rest are only counted.
-float paragraph(const Body& b, std::string_view text, ui::FontId font, ui::Color colour, float indent = 0) {
+float paragraph(const Body& b, std::string_view text, ui::FontId font, Color colour, float indent = 0) {
     if (text.empty()) return 0;
     const float top = ImGui::GetCursorScreenPos().y;
     const auto [first, count] = rows_in_view(b, top, font.size);
@@ -91,7 +91,7 @@ float paragraph(const Body& b, std::string_view text, ui::FontId font, ui::Color
 }
 
 // A one-row text that reacts to the pointer like a link; true when clicked.
-bool link(const Body& b, const char* id, std::string_view text, float size, ui::Color colour) {
+bool link(const Body& b, const char* id, std::string_view text, float size, Color colour) {
     const ui::TextLayout laid =
         ui::layout({std::string(text), {proportional_font(size), colour, 0}, {.max_width = b.width}});
     const float top = take(b, laid.size.y);
@@ -114,7 +114,7 @@ void header_block(const Body& b) {
     const float x = b.x + 72 + 18;
     draw_app_name(b.painter, p, e, x, top + 18, b.x + b.width, bold_font(28), ImGui::IsWindowHovered());
 
-    const ui::Color by = e.kind == "community" ? p.text_dim : p.accent;
+    const Color by = e.kind == "community" ? p.text_dim : p.accent;
     badge(b.painter, x, top + 38, fill(b.app.t("by {name}"), {{"name", e.publisher}}), by, p.bg_faint, p.line);
     draw_elided(b.painter, x, top + 60, e.tagline, proportional_font(14), p.text_dim, b.width - 100);
 }
@@ -143,7 +143,7 @@ void status_row(const Body& b, AppStatus status) {
         case AppStatus::UpToDate: text = b.app.t("Installed · up to date"); warm = false; break;
         case AppStatus::Busy: text = job_progress(b.app, b.entry).text; warm = false; break;
     }
-    const ui::Color colour = warm ? p.amber : p.text;
+    const Color colour = warm ? p.amber : p.text;
     const float badge_height = ui::layout(caps_job(text, 9.5f, colour, 1.2f)).size.y + 8;
     badge(b.painter, b.x, top + (26 - badge_height) / 2, text, colour, p.bg_faint, warm ? p.amber_line : p.line);
 
@@ -403,8 +403,8 @@ void body(LauncherApp& app, const AppEntry& entry, const ui::Rect& rect) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 22));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 12.0f);
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, ui::rgba(0, 0, 0, 0));
-    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, ui::rgba(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, rgba(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, rgba(0, 0, 0, 0));
     // One child per app, so each keeps its own scroll position.
     ImGui::PushID("body");
     if (ImGui::BeginChild(entry.id.c_str(), {ui::width(rect), ui::height(rect)}, false,
@@ -444,7 +444,7 @@ void draw_details(LauncherApp& app, const ui::Rect& screen) {
     begin_overlay("##details", area);
 
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    painter->AddRectFilled(ui::min(area), ui::max(area), ui::rgba(0, 0, 0, p.dark ? 120 : 70));
+    painter->AddRectFilled(ui::min(area), ui::max(area), rgba(0, 0, 0, p.dark ? 120 : 70));
     if (ui::interact(ImGui::GetID("backdrop"), area).clicked) app.actions.push_back(action::CloseDetails{});
     // The panel takes the pointer from the backdrop under it.
     ui::interact(ImGui::GetID("panel"), drawer, ui::Sense::Hover);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "theme/palette.h"
+#include "base/palette.h"
 #include "ui/frame.h"
 #include "ui/text.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/launcher_app.h"
-#include "app/view_common.h"
-#include "app/views.h"
+#include "app/views/view_common.h"
+#include "app/views/views.h"
 #include "dialogs/modal.h"
 #include "dialogs/shot.h"
 #include "theme/fonts.h"
@@ -57,14 +57,14 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     }
 
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    painter->AddRectFilled(ui::min(screen), ui::max(screen), ui::rgba(0, 0, 0, 215));
+    painter->AddRectFilled(ui::min(screen), ui::max(screen), rgba(0, 0, 0, 215));
     draw_shot(painter, picture, brand_color(*entry), index, false, app.palette);
     const std::string caption = entry->shots[index].caption + "  \u00B7  " + std::to_string(index + 1) + " / " +
                                 std::to_string(n);
     draw_text(painter, mid.x, picture.bottom + 22, {Align::Center, Align::Start}, caption, proportional_font(14),
-              ui::rgba(255, 255, 255));
+              rgba(255, 255, 255));
     for (const Arrow& a : arrows) {
-        const ui::Color colour = a.response.hovered ? ui::rgba(255, 255, 255) : ui::rgba(180, 180, 180);
+        const Color colour = a.response.hovered ? rgba(255, 255, 255) : rgba(180, 180, 180);
         draw_text(painter, a.x, mid.y, Anchor::center(), a.glyph, proportional_font(40), colour);
         if (a.response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }

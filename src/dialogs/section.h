@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "theme/palette.h"
+#include "base/palette.h"
 
 namespace ov {
 

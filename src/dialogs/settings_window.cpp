@@ -1,6 +1,6 @@
 // The settings window: every preference of the launcher, written straight into
-// the settings record; a change is found by comparing the record's compact JSON
-// before and after the controls.
+// the settings record through edit_settings. Starting at log-in changes the system
+// too, so that box queues an action instead.
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -11,11 +11,12 @@
 #include <string_view>
 
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/settings_edits.h"
+#include "app/views/views.h"
+#include "base/unicode.h"
 #include "dialogs/modal.h"
 #include "dialogs/section.h"
 #include "i18n/translate.h"
-#include "i18n/unicode.h"
 #include "platform/platform.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
@@ -94,7 +95,7 @@ void check_every_row(const LauncherApp& app, CheckEvery& value) {
 void install_folder_row(const LauncherApp& app, std::optional<std::string>& install_root) {
     std::string folder = install_root.value_or("");
     const std::string hint =
-        std::string(app.t("System default")) + " \u2014 " + Paths::default_install_root().string();
+        std::string(app.t("System default")) + " \u2014 " + platform::path_to_utf8(Paths::default_install_root());
     ImGui::SetNextItemWidth(420);
     ImGui::InputTextWithHint("##install-folder", hint.c_str(), &folder);
     ImGui::SameLine();
@@ -130,8 +131,7 @@ void hidden_rows(const LauncherApp& app, std::vector<std::string>& hidden, const
     if (unhide) std::erase(hidden, *unhide);
 }
 
-void body(LauncherApp& app) {
-    Settings& s = app.settings;
+void body(LauncherApp& app, Settings& s) {
     const Palette& p = app.palette;
     const ui::FontId label13 = proportional_font(13);
     const ui::FontId note = proportional_font(12.5f);
@@ -188,7 +188,9 @@ void body(LauncherApp& app) {
 
     section(app.t("Running in the background"), p);
     checkbox(app.t("Keep running when the window is closed"), "close-to-tray", s.close_to_tray);
-    checkbox(app.t("Start Suite OV when I log in"), "start-at-login", s.start_at_login);
+    bool start_at_login = s.start_at_login;
+    if (checkbox(app.t("Start Suite OV when I log in"), "start-at-login", start_at_login))
+        app.actions.push_back(action::SetLoginItem{start_at_login});
 
     section(app.t("Community"), p);
     checkbox(app.t("Hide community apps"), "hide-community", s.hide_community_apps);
@@ -199,7 +201,7 @@ void body(LauncherApp& app) {
 
     section(app.t("Catalog"), p);
     wrapped_label(app.t("Edit the catalog to list your own apps, then check for updates."), label13, p.text_dim);
-    wrapped_label(app.paths.catalog().string(), mono_font(11.5f), p.text_faint);
+    wrapped_label(platform::path_to_utf8(app.paths.catalog()), mono_font(11.5f), p.text_faint);
     if (ImGui::Button(label(app.t("Open catalog file"), "open-catalog").c_str()))
         app.actions.push_back(action::OpenCatalog{});
     ImGui::Dummy({0, 10});
@@ -218,7 +220,7 @@ void scroll_area(LauncherApp& app) {
     const bool visible = ImGui::BeginChild("body", {kContentWidth, height});
     ImGui::PopStyleVar();
     if (visible) {
-        body(app);
+        edit_settings(app, [&](Settings& s) { body(app, s); });
         memory->SetFloat(height_key, ImGui::GetItemRectMax().y - ImGui::GetWindowPos().y + ImGui::GetScrollY());
     }
     ImGui::EndChild();
@@ -237,17 +239,7 @@ void draw_settings_window(LauncherApp& app) {
         ImGui::Dummy({kContentWidth, 30});
         ImGui::Dummy({0, 6});
 
-        const bool login_before = app.settings.start_at_login;
-        const std::string before = settings_to_compact_json(app.settings);
         scroll_area(app);
-        if (settings_to_compact_json(app.settings) != before) app.settings_dirty = true;
-
-        if (app.settings.start_at_login != login_before) {
-            if (const Status done = platform::set_login_item(app.settings.start_at_login); !done) {
-                app.settings.start_at_login = login_before;
-                app.toast(fill(app.t("Couldn't change the login item: {e}"), {{"e", done.error()}}));
-            }
-        }
         return !close;
     });
     if (!open) app.settings_open = false;

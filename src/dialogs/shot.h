@@ -6,15 +6,15 @@
 
 #include <cstddef>
 
-#include "theme/palette.h"
-#include "ui/color.h"
+#include "base/color.h"
+#include "base/palette.h"
 #include "ui/frame.h"
 
 namespace ov {
 
 // Paints the window into `rect`; `index` varies the content panel's motif and
 // `highlighted` outlines it in `text` instead of `line`.
-void draw_shot(ImDrawList* painter, const ui::Rect& rect, ui::Color colour, std::size_t index, bool highlighted,
+void draw_shot(ImDrawList* painter, const ui::Rect& rect, Color colour, std::size_t index, bool highlighted,
                const Palette& palette);
 
 }  // namespace ov

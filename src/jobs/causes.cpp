@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 
-#include "i18n/ascii.h"
+#include "base/ascii.h"
 #include "i18n/translate.h"
 #include "store/values.h"
 

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "catalog/feed.h"
+#include "jobs/feed.h"
 
 namespace ov {
 namespace {
@@ -35,8 +35,8 @@ std::vector<std::string> curl_arguments(const std::string& url, const FeedTransf
             "--max-filesize", std::to_string(transfer.cap),
             "-s",
             "-f",
-            "-D", headers_of(transfer.file).string(),
-            "-o", transfer.file.string(),
+            "-D", platform::path_to_utf8(headers_of(transfer.file)),
+            "-o", platform::path_to_utf8(transfer.file),
             url};
 }
 

@@ -3,14 +3,25 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <vector>
 
-#include "i18n/ascii.h"
+#include "base/ascii.h"
 #include "jobs/safe_names.h"
 #include "store/values.h"
 
 namespace ov {
+
+struct Verification {
+    std::ifstream file;
+    platform::Sha256 hash;
+    std::string buffer;
+    bool finished = false;
+};
+
+void VerificationDeleter::operator()(Verification* verification) const { delete verification; }
+
 namespace {
 
 float seconds_since(platform::Instant since, platform::Instant now) {
@@ -64,10 +75,10 @@ std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::p
             "--connect-timeout", std::to_string(limits.connect_seconds),
             "--speed-limit", std::to_string(limits.low_speed_bytes),
             "--speed-time", std::to_string(limits.low_speed_seconds),
-            "--max-filesize", std::to_string(size_cap(job.declared, limits)),
+            "--max-filesize", std::to_string(jobs::size_cap(job.declared, limits)),
             "-s",
             "-f",
-            "-D", headers.string(),
+            "-D", platform::path_to_utf8(headers),
             "-C", "-",
             "-o", job.file->string(),
             job.url};
@@ -132,7 +143,7 @@ void start_unpack(Job& job) {
         (void)platform::remove_what_can_be_removed(staging);
         return fail(job, cannot_write(job.dir.parent_path(), made.error()));
     }
-    auto child = platform::Child::start(platform::tools().tar, {"-xf", job.file->string(), "-C", staging.string()});
+    auto child = platform::Child::start(platform::tools().tar, {"-xf", platform::path_to_utf8(*job.file), "-C", platform::path_to_utf8(staging)});
     if (!child) {
         (void)platform::remove_what_can_be_removed(staging);
         return fail(job, cannot_start(platform::tools().tar, child.error()));
@@ -209,11 +220,11 @@ void start_installer(Job& job) {
     Result<platform::Child> child = Error{};
     if (ext == "msi") {
         child = platform::Child::start(tools.msiexec,
-                                       {"/i", file.string(), "/passive", "INSTALLFOLDER=" + job.dir.string()});
+                                       {"/i", platform::path_to_utf8(file), "/passive", "INSTALLFOLDER=" + platform::path_to_utf8(job.dir)});
         if (!child) return fail(job, cannot_start(tools.msiexec, child.error()));
     } else {
         (void)platform::make_executable(file);
-        child = platform::Child::start(file.string(), {});
+        child = platform::Child::start(platform::path_to_utf8(file), {});
         if (!child) return fail(job, {cause::kInstallerNotStarted, {}, child.error()});
     }
     job.child = std::move(child).value();
@@ -302,7 +313,7 @@ void download_ended(Job& job, const platform::ExitStatus& status, platform::Inst
         }
     }
     if (!status.success) {
-        const DownloadBounds bounds{job.limits.low_speed_seconds, size_cap(job.declared, job.limits)};
+        const DownloadBounds bounds{job.limits.low_speed_seconds, jobs::size_cap(job.declared, job.limits)};
         Failure failure = download_failure(status, answer, job.file->parent_path(), bounds);
         // A file past its cap cannot be continued into anything installable.
         if (failure.cause == cause::kTooLarge) remove_file(*job.file);
@@ -329,15 +340,9 @@ Job Job::make(std::string app_id, JobKind kind, std::string version, std::uint64
     return job;
 }
 
-std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits) {
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t times_four = declared > kMax / 4 ? kMax : declared * 4;
-    const std::uint64_t plus_slack = declared > kMax - limits.size_slack ? kMax : declared + limits.size_slack;
-    return std::max(times_four, plus_slack);
-}
 
 std::string lower_extension(const std::filesystem::path& file) {
-    const std::string ext = file.extension().string();
+    const std::string ext = platform::path_to_utf8(file.extension());
     return ascii_lower(ext.empty() ? ext : ext.substr(1));
 }
 
@@ -412,6 +417,8 @@ std::filesystem::path staging_folder(const std::filesystem::path& dir) { return 
 
 std::filesystem::path previous_folder(const std::filesystem::path& dir) { return beside(dir, ".suiteov-previous"); }
 
+namespace jobs {
+
 void start(Job& job, const std::filesystem::path& downloads, platform::Instant now) {
     if (job.kind == JobKind::Uninstall) return enter(job, JobStage::Removing, now);
     if (job.url.empty()) return enter(job, JobStage::Downloading, now);
@@ -455,7 +462,7 @@ void tick(Job& job, float seconds, platform::Instant now) {
                 }
             }
             // curl checks its size cap only against a length the server announces.
-            if (const std::uint64_t cap = size_cap(job.declared, job.limits); job.done > cap) {
+            if (const std::uint64_t cap = jobs::size_cap(job.declared, job.limits); job.done > cap) {
                 job.child->terminate();
                 job.child.reset();
                 remove_file(writer_lock_file(*job.file));
@@ -473,7 +480,7 @@ void tick(Job& job, float seconds, platform::Instant now) {
         case JobStage::Verifying: {
             if (job.file && !job.sha256.empty()) {
                 if (!job.verification) {
-                    job.verification = std::make_unique<Verification>();
+                    job.verification.reset(new Verification());
                     job.verification->file.open(*job.file, std::ios::binary);
                     if (!job.verification->file) job.verification->finished = true;
                 }
@@ -523,5 +530,14 @@ float progress(const Job& job) {
     if (job.total == 0) return 0.0f;
     return std::min(1.0f, static_cast<float>(static_cast<double>(job.done) / static_cast<double>(job.total)));
 }
+
+std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t times_four = declared > kMax / 4 ? kMax : declared * 4;
+    const std::uint64_t plus_slack = declared > kMax - limits.size_slack ? kMax : declared + limits.size_slack;
+    return std::max(times_four, plus_slack);
+}
+
+}  // namespace jobs
 
 }  // namespace ov

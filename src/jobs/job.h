@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,12 +26,10 @@ struct JobOutcome {
     std::string text(bool spanish = false) const { return failure_text(failure, spanish); }
 };
 
-// Hashing of the downloaded file, a slice per frame.
-struct Verification {
-    std::ifstream file;
-    platform::Sha256 hash;
-    std::string buffer;
-    bool finished = false;
+// The hashing of a downloaded file, a slice per frame; only the job functions see into it.
+struct Verification;
+struct VerificationDeleter {
+    void operator()(Verification* verification) const;
 };
 
 // Bounds on a download and an unpack, so that no server or archive can hold a job or fill the disk. Tests
@@ -50,8 +47,6 @@ struct JobLimits {
     std::uint64_t unpacked_max = 64ull * 1024 * 1024 * 1024;
 };
 
-// The most bytes a download of `declared` bytes may have.
-std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits);
 
 struct Job {
     std::optional<platform::Child> child;
@@ -67,7 +62,7 @@ struct Job {
     JobKind kind = JobKind::Install;
     JobStage stage = JobStage::Waiting;
     std::string sha256;  // expected digest of the download, lower-case hex; may be empty
-    std::unique_ptr<Verification> verification;
+    std::unique_ptr<Verification, VerificationDeleter> verification;
     // The install root in force when the app was first installed; empty when unknown.
     std::filesystem::path root;
     // A download found in the downloads folder is being checked before any request.
@@ -95,6 +90,10 @@ inline constexpr double kSimulatedBytesPerSecond = 18.0 * 1024 * 1024;
 // Bytes hashed per frame while verifying, so that no frame blocks for long.
 inline constexpr std::size_t kHashSliceBytes = 2 * 1024 * 1024;
 
+// The steps of one job, apart from the queue's (run_job_queue, cancel_job), which
+// calls them for the app whose turn it is.
+namespace jobs {
+
 // Begins the first working stage of a waiting job.
 void start(Job& job, const std::filesystem::path& downloads, platform::Instant now);
 // Advances the job; `seconds` is the time since the previous frame.
@@ -103,6 +102,10 @@ void tick(Job& job, float seconds, platform::Instant now);
 void cancel(Job& job);
 // Downloaded fraction, 0..1.
 float progress(const Job& job);
+// The most bytes a download of `declared` bytes may have.
+std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits);
+
+}  // namespace jobs
 
 // The file's extension without its dot, ASCII letters in lower case.
 std::string lower_extension(const std::filesystem::path& file);

@@ -1,6 +1,6 @@
 #include "jobs/safe_names.h"
 
-#include "i18n/ascii.h"
+#include "base/ascii.h"
 
 #include <algorithm>
 #include <array>

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_update.h"
 #include "app/launcher_app.h"
-#include "app/view_common.h"
+#include "app/views/frame_update.h"
+#include "app/views/view_common.h"
 #include "i18n/translate.h"
+#include "platform/platform.h"
 #include "store/paths.h"
 #include "store/settings.h"
-#include "platform/platform.h"
-#include "theme/assets.h"
 #include "theme/app_icon.h"
+#include "theme/assets.h"
 #include "theme/fonts.h"
 #include "ui/image.h"
 #include "ui/screenshot.h"

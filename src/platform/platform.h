@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -220,27 +221,39 @@ struct FontFiles {
 };
 FontFiles find_fonts();
 
-// The desktop's light/dark preference: true for dark; absent when it has none.
-// SUITEOV_SYSTEM_THEME ("dark", "light") and GTK_THEME (":dark") come first, then
-// what the desktop session last said.
-std::optional<bool> system_prefers_dark();
-
 // ---- Desktop session -------------------------------------------------------
 
-// Listens to the desktop session (the session bus on Linux) in the background:
-// its light/dark preference and clicks on the launcher's notifications. `wake`
-// is called from another thread after either changed, to wake the window's loop.
-// Without a session nothing happens and nothing is reported. Calling it again
-// while a session runs does nothing.
-void start_desktop_session(std::function<void()> wake);
-// Stops listening and forgets what the session said.
-void stop_desktop_session();
-// Shows `text` in a desktop notification whose click opens the launcher again;
-// `open_label` names that click where the desktop shows it. Does nothing
-// without a session or a notification service.
-void notify(const std::string& text, const std::string& open_label);
-// True once after the user clicked one of the launcher's notifications.
-bool take_notification_click();
+// The desktop session while the object lives (the session bus on Linux, the
+// notification area on Windows): its light/dark preference and clicks on the
+// launcher's notifications. `wake` is called from another thread after either
+// changed, to wake the window's loop. Without a session nothing happens and
+// nothing is reported.
+class DesktopSession {
+public:
+    explicit DesktopSession(std::function<void()> wake);
+    ~DesktopSession();
+    DesktopSession(const DesktopSession&) = delete;
+    DesktopSession& operator=(const DesktopSession&) = delete;
+
+    // What the session last said of light and dark: true for dark; absent when it
+    // said nothing.
+    std::optional<bool> prefers_dark() const;
+    // Shows `text` in a desktop notification whose click opens the launcher again;
+    // `open_label` names that click where the desktop shows it. Does nothing
+    // without a notification service.
+    void notify(const std::string& text, const std::string& open_label);
+    // True once after the user clicked one of the launcher's notifications.
+    bool take_notification_click();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The desktop's light/dark preference: true for dark; absent when it has none.
+// SUITEOV_SYSTEM_THEME ("dark", "light") and GTK_THEME (":dark") come first, then
+// what `session` last said; on Windows, the apps' theme in the system settings.
+std::optional<bool> system_prefers_dark(const DesktopSession* session = nullptr);
 
 // ---- Menu entries ----------------------------------------------------------
 
@@ -263,6 +276,13 @@ Status add_menu_entry(const MenuEntry& entry);
 // Removes the entry of app `id`, installed in `folder`, and its icon; nothing to do
 // when there is none.
 void remove_menu_entry(std::string_view id, const fs::path& folder);
+
+// ---- Text ------------------------------------------------------------------
+
+// Full Unicode case mapping of UTF-8 text in the root locale (one character may
+// become several, "ß" → "SS"); text that cannot be mapped comes back unchanged.
+std::string to_upper(std::string_view text);
+std::string to_lower(std::string_view text);
 
 // ---- Hashing ---------------------------------------------------------------
 

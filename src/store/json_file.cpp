@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "i18n/unicode.h"
+#include "base/unicode.h"
 #include "platform/platform.h"
 
 namespace ov::json_file {

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "i18n/unicode.h"
+#include "base/unicode.h"
 #include "platform/platform.h"
 
 namespace ov {

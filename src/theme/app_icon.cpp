@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/platform.h"
 #include "theme/assets.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
@@ -16,13 +17,10 @@
 #include "ui/image.h"
 #include "ui/interact.h"
 #include "ui/raster.h"
-#include "platform/platform.h"
 
 namespace ov {
 namespace {
 
-using ui::from_premultiplied;
-using ui::rgba;
 
 constexpr Color kWhite = rgba(255, 255, 255);
 constexpr Color kSoftWhite = from_premultiplied(213, 213, 213, 170);
@@ -167,7 +165,7 @@ void shadow(ImDrawList* painter, const ui::Rect& rect, float r) {
 }
 
 // The coloured tile and its sheen.
-void tile_body(ImDrawList* painter, const ui::Rect& rect, ui::Color tile, float r) {
+void tile_body(ImDrawList* painter, const ui::Rect& rect, Color tile, float r) {
     painter->AddRectFilled(ui::min(rect), ui::max(rect), tile, r);
     const float band = ui::height(rect) / 6;
     for (int k = 0; k < 6; ++k) {
@@ -186,7 +184,7 @@ float glyph_unit(const ui::Rect& rect) { return ui::width(rect) / 64; }
 
 float tile_rounding(const ui::Rect& rect) { return std::trunc(std::clamp(ui::width(rect) * 0.18f, 0.0f, 255.0f)); }
 
-void app_icon(ImDrawList* painter, const ui::Rect& rect, ui::Color tile, std::string_view initials,
+void app_icon(ImDrawList* painter, const ui::Rect& rect, Color tile, std::string_view initials,
               std::string_view key) {
     const float r = tile_rounding(rect);
     shadow(painter, rect, r);
@@ -205,7 +203,7 @@ void app_icon(ImDrawList* painter, const ui::Rect& rect, ui::Color tile, std::st
 
 namespace ov {
 
-std::string app_icon_png(ui::Color tile, std::string_view initials, std::string_view key, int size) {
+std::string app_icon_png(Color tile, std::string_view initials, std::string_view key, int size) {
     if (const auto png = picture_png(key)) return std::string(reinterpret_cast<const char*>(png->data()), png->size());
     if (!ImGui::GetCurrentContext() || size <= 0) return {};
     ImDrawList list(ImGui::GetDrawListSharedData());

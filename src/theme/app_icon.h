@@ -6,18 +6,18 @@
 #include <string>
 #include <string_view>
 
-#include "ui/color.h"
+#include "base/color.h"
 #include "ui/frame.h"
 
 namespace ov {
 
 // Paints the icon into `rect`; the tile scales with it.
-void app_icon(ImDrawList* painter, const ui::Rect& rect, ui::Color tile, std::string_view initials,
+void app_icon(ImDrawList* painter, const ui::Rect& rect, Color tile, std::string_view initials,
               std::string_view glyph);
 
 // The icon as a PNG `size` pixels square, drawn away from the window: an official
 // picture as it is, else the tile with its glyph or initials. Empty when it cannot be made.
-std::string app_icon_png(ui::Color tile, std::string_view initials, std::string_view glyph, int size);
+std::string app_icon_png(Color tile, std::string_view initials, std::string_view glyph, int size);
 
 // Glyphs are drawn on a 64-unit grid spanning the rectangle's width.
 float glyph_unit(const ui::Rect& rect);

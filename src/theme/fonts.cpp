@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/fingerprint.h"
 #include "platform/platform.h"
 #include "theme/font_cache.h"
-#include "ui/fingerprint.h"
 
 namespace ov {
 namespace {
@@ -126,7 +126,7 @@ void use_unscaled_advances(const Baked& scaled, const Chains& chains, float scal
 // What the baked atlas depends on: the faces, the sizes and ranges, the scale,
 // and the toolkit and rasteriser that bake it.
 std::uint64_t atlas_key(const Faces& faces, float scale) {
-    ui::Fingerprint f;
+    Fingerprint f;
     for (const std::optional<std::string>* face : {&faces.regular, &faces.bold, &faces.mono, &faces.symbols}) {
         if (*face) f.add((*face)->data(), (*face)->size());
         else f.add(nullptr, 0);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "i18n/unicode.h"
+#include "base/unicode.h"
+#include "platform/platform.h"
 #include "theme/fonts.h"
 
 namespace ov {
@@ -39,7 +40,7 @@ void hairline(ImDrawList* painter, float left, float right, float y, Color color
 }
 
 ui::TextJob caps_job(std::string_view text, float size, Color color, float spacing) {
-    return {to_upper(text), {mono_font(size), color, spacing}, {}};
+    return {platform::to_upper(text), {mono_font(size), color, spacing}, {}};
 }
 
 ui::Rect draw_caps(ImDrawList* painter, float x, float y, Anchor anchor, std::string_view text, float size,
@@ -88,10 +89,10 @@ ButtonColors button_colors(ButtonKind kind, const Palette& p, bool hovered, bool
         c = {hovered ? p.bg_hover : p.bg, hovered ? p.text_dim : p.border, p.text};
         break;
     case ButtonKind::Solid:
-        c = {hovered ? ui::scale_premultiplied(p.ink, 0.85) : p.ink, std::nullopt, p.ink_text};
+        c = {hovered ? scale_premultiplied(p.ink, 0.85) : p.ink, std::nullopt, p.ink_text};
         break;
     case ButtonKind::Quiet:
-        c = {hovered ? p.bg_hover : ui::rgba(0, 0, 0, 0), std::nullopt, p.text_dim};
+        c = {hovered ? p.bg_hover : rgba(0, 0, 0, 0), std::nullopt, p.text_dim};
         break;
     }
     if (!enabled) c.caption = p.text_faint;
@@ -105,7 +106,7 @@ ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, But
     const ButtonColors colors = button_colors(kind, palette, response.hovered, enabled);
 
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    if (ui::alpha(colors.fill) > 0) painter->AddRectFilled(ui::min(rect), ui::max(rect), colors.fill);
+    if (alpha(colors.fill) > 0) painter->AddRectFilled(ui::min(rect), ui::max(rect), colors.fill);
     if (colors.border) painter->AddRect(ui::min(rect), ui::max(rect), *colors.border);
 
     ui::TextJob job = caps_job(text, 11, colors.caption, 1.4f);

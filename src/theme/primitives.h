@@ -8,13 +8,12 @@
 #include <optional>
 #include <string_view>
 
-#include "theme/palette.h"
+#include "base/palette.h"
 #include "ui/interact.h"
 #include "ui/text.h"
 
 namespace ov {
 
-using ui::Color;
 
 enum class Align { Start, Center, End };
 

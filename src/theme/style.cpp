@@ -40,7 +40,7 @@ void apply_palette(const Palette& p) {
     c[ImGuiCol_FrameBgActive] = color(p.bg_input);
 
     // Selection: selected items, text selection, check marks.
-    const std::uint32_t selection = p.dark ? ui::rgba(46, 74, 138) : ui::rgba(201, 215, 245);
+    const std::uint32_t selection = p.dark ? rgba(46, 74, 138) : rgba(201, 215, 245);
     c[ImGuiCol_Header] = color(selection);
     c[ImGuiCol_HeaderHovered] = color(p.bg_hover);
     c[ImGuiCol_HeaderActive] = color(p.bg_input);

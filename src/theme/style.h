@@ -3,10 +3,20 @@
 
 #include <optional>
 
+#include "base/palette.h"
 #include "store/settings.h"
-#include "theme/palette.h"
 
 namespace ov {
+
+// The palette to push this frame, or nothing when `applied_dark` (the variant
+// pushed last; absent before the first) already matches the choice. "System"
+// follows the desktop's preference and is light when there is none.
+constexpr std::optional<Palette> choose_palette(Theme theme, std::optional<bool> system_dark,
+                                                std::optional<bool> applied_dark) {
+    const bool dark = theme == Theme::Dark || (theme == Theme::System && system_dark.value_or(false));
+    if (applied_dark == dark) return std::nullopt;
+    return dark ? dark_palette() : light_palette();
+}
 
 // Replaces ImGui's colours and shapes with the palette's flat, square look,
 // starting from ImGui's stock light or dark style.

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ov::ui {
@@ -36,6 +38,9 @@ struct FrameRequests {
     std::optional<Rect> drag_area;
     std::vector<Rect> drag_exclusions;  // controls inside the drag area
     float resize_band = 0;              // 0: no resize bands (maximized)
+    // Desktop notifications to show: the text, and the label of the click that
+    // opens the window again.
+    std::vector<std::pair<std::string, std::string>> notifications;
 };
 
 struct Frame {

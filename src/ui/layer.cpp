@@ -2,8 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include "base/fingerprint.h"
 #include "ui/context.h"
-#include "ui/fingerprint.h"
 #include "ui/interact.h"
 
 namespace ov::ui {

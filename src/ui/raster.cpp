@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ui/color.h"
+#include "base/color.h"
 
 namespace ov::ui {
 namespace {

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/fingerprint.h"
 #include "platform/platform.h"
 #include "ui/context.h"
-#include "ui/fingerprint.h"
 #include "ui/gl_textures.h"
 #include "ui/interact.h"
 
@@ -180,7 +180,10 @@ void frame_body(Frame& frame, const FrameFn& update) {
     context().shadows.add_to(*ImGui::GetDrawData());
 }
 
-Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
+namespace {
+
+// SDL's settings for a desktop app's window; set before SDL starts.
+void set_hints(const WindowDesc& desc) {
     SDL_SetHint(SDL_HINT_APP_NAME, desc.app_id.c_str());
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", desc.app_id.c_str(), 0);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop app, not a game
@@ -190,232 +193,149 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     // Sharp pixels rather than Windows stretching a 96-DPI window.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
 #endif
+}
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return sdl_error("cannot start SDL");
-    Defer quit_sdl{[] { SDL_Quit(); }};
+// The hidden window and its OpenGL context, freed in reverse order.
+class NativeWindow {
+public:
+    static Result<std::unique_ptr<NativeWindow>> open(const WindowDesc& desc) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
-    if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          desc.width, desc.height, flags);
-    if (!window) return sdl_error("cannot create the window");
-    Defer destroy_window{[window] { SDL_DestroyWindow(window); }};
-    if (desc.icon && desc.icon->width > 0 && desc.icon->height > 0) {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(desc.icon->rgba.data()), desc.icon->width, desc.icon->height, 32,
-            desc.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
-        if (icon) {
-            SDL_SetWindowIcon(window, icon);
-            SDL_FreeSurface(icon);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (!desc.decorated) flags |= SDL_WINDOW_BORDERLESS;
+        if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        auto made = std::unique_ptr<NativeWindow>(new NativeWindow);
+        made->window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                        desc.width, desc.height, flags);
+        if (!made->window) return sdl_error("cannot create the window");
+        if (desc.icon && desc.icon->width > 0 && desc.icon->height > 0) {
+            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint8_t*>(desc.icon->rgba.data()), desc.icon->width, desc.icon->height, 32,
+                desc.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+            if (icon) {
+                SDL_SetWindowIcon(made->window, icon);
+                SDL_FreeSurface(icon);
+            }
         }
+        made->gl = SDL_GL_CreateContext(made->window);
+        if (!made->gl) return sdl_error("cannot create the OpenGL context");
+        SDL_GL_MakeCurrent(made->window, made->gl);
+        SDL_GL_SetSwapInterval(1);
+        return made;
     }
+    ~NativeWindow() {
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+    }
+    NativeWindow(const NativeWindow&) = delete;
+    NativeWindow& operator=(const NativeWindow&) = delete;
 
-    SDL_GLContext gl = SDL_GL_CreateContext(window);
-    if (!gl) return sdl_error("cannot create the OpenGL context");
-    Defer delete_gl{[gl] { SDL_GL_DeleteContext(gl); }};
-    SDL_GL_MakeCurrent(window, gl);
-    SDL_GL_SetSwapInterval(1);
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
 
-    // Pixels per point. Where SDL does not scale the window itself (X11,
-    // Windows), it is made that many times larger and SDL's coordinates are
-    // converted to points before ImGui and the hit test see them.
-    const std::string_view driver = SDL_GetCurrentVideoDriver();
+private:
+    NativeWindow() = default;
+};
+
+struct Scaling {
+    float scale = 1;         // framebuffer pixels per point
+    float window_scale = 1;  // window units per point
+};
+
+// Pixels per point. Where SDL does not scale the window itself (X11, Windows), it
+// is made that many times larger and SDL's coordinates are converted to points
+// before ImGui and the hit test see them. The window is still hidden.
+Scaling fit_to_display(SDL_Window* window, const WindowDesc& desc, std::string_view driver) {
     int win_w = 0, win_h = 0, drawable_w = 0, drawable_h = 0;
     SDL_GetWindowSize(window, &win_w, &win_h);
     SDL_GL_GetDrawableSize(window, &drawable_w, &drawable_h);
     const float drawable_ratio = win_w > 0 && drawable_w > 0 ? float(drawable_w) / float(win_w) : 1.0f;
-    const float scale = window_display_scale(window, driver, drawable_ratio);
-    const float window_scale = scale / drawable_ratio;
-    const auto units = [window_scale](int points) { return int(std::lround(float(points) * window_scale)); };
-    if (window_scale != 1) {
-        // Still hidden: grow it and centre it again as SDL placed it.
+    Scaling scaling;
+    scaling.scale = window_display_scale(window, driver, drawable_ratio);
+    scaling.window_scale = scaling.scale / drawable_ratio;
+    const auto units = [&](int points) { return int(std::lround(float(points) * scaling.window_scale)); };
+    if (scaling.window_scale != 1) {
+        // Grow it and centre it again as SDL placed it.
         const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
         SDL_SetWindowSize(window, units(desc.width), units(desc.height));
         const int centred = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
         SDL_SetWindowPosition(window, centred, centred);
     }
     SDL_SetWindowMinimumSize(window, units(desc.min_width), units(desc.min_height));
+    return scaling;
+}
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    Defer destroy_imgui{[] { ImGui::DestroyContext(); }};
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.ConfigInputTextCursorBlink = false;  // a blinking caret would need steady repaints
-    io.DisplayFramebufferScale = ImVec2(scale, scale);  // the fonts are baked for it
-    if (!ImGui_ImplSDL2_InitForOpenGL(window, gl)) return Error{"cannot start the ImGui SDL back-end"};
-    Defer shutdown_sdl_backend{[] { ImGui_ImplSDL2_Shutdown(); }};
-    if (!ImGui_ImplOpenGL3_Init("#version 130")) return Error{"cannot start the ImGui OpenGL back-end"};
-    Defer shutdown_gl_backend{[] { ImGui_ImplOpenGL3_Shutdown(); }};
+// The ImGui context and its SDL and OpenGL back-ends, shut down in reverse order.
+class Toolkit {
+public:
+    static Result<std::unique_ptr<Toolkit>> start(const NativeWindow& native, float scale) {
+        IMGUI_CHECKVERSION();
+        auto made = std::unique_ptr<Toolkit>(new Toolkit);
+        ImGui::CreateContext();
+        made->context = true;
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        io.ConfigInputTextCursorBlink = false;  // a blinking caret would need steady repaints
+        io.DisplayFramebufferScale = ImVec2(scale, scale);  // the fonts are baked for it
+        made->sdl = ImGui_ImplSDL2_InitForOpenGL(native.window, native.gl);
+        if (!made->sdl) return Error{"cannot start the ImGui SDL back-end"};
+        made->opengl = ImGui_ImplOpenGL3_Init("#version 130");
+        if (!made->opengl) return Error{"cannot start the ImGui OpenGL back-end"};
+        return made;
+    }
+    ~Toolkit() {
+        if (opengl) ImGui_ImplOpenGL3_Shutdown();
+        if (sdl) ImGui_ImplSDL2_Shutdown();
+        if (context) ImGui::DestroyContext();
+    }
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
 
-    Context context;  // destroyed (textures freed) while the GL context still exists
-    context.textures = {create_gl_texture, destroy_gl_texture};
-    context.render_layer = gl_layer_renderer();
-    attach(&context);
-    Defer detach{[] { attach(nullptr); }};
+private:
+    Toolkit() = default;
+    bool context = false, sdl = false, opengl = false;
+};
 
-    HitAreas areas;
-    areas.window_scale = window_scale;
-    SDL_SetWindowHitTest(window, hit_test, &areas);
-    // On X11 the title bar is moved here rather than by the window manager: a
-    // move handed over on the press outlives a short tap (the window then follows
-    // a pointer with no button held) and swallows the second click of a double
-    // click. The press stays the app's; crossing the drag threshold starts the move.
-    const bool move_by_hand = driver == "x11";
-    areas.drag_by_system = !move_by_hand;
-    // While moving: the point of the window under the pointer, in window units,
-    // and the place last asked for. The pointer is read from the system while the
-    // button is held (SDL captures it then), as the window moves under it.
-    std::optional<ImVec2> grab;
-    std::optional<ImVec2> pressed_at;  // where the primary button last went down
-    SDL_Point requested{INT32_MIN, INT32_MIN};
-
-    // The desktop's preference and notification clicks arrive on another thread, which
-    // wakes the loop with an event of its own; the loop never polls for them. Started
-    // before the first frame, which then already has the desktop's look.
-    const Uint32 session_event = SDL_RegisterEvents(1);
-    if (session_event != Uint32(-1) && !desc.no_focus)
-        platform::start_desktop_session([session_event] {
-            SDL_Event wake{};
-            wake.type = session_event;
-            SDL_PushEvent(&wake);
-        });
-    Defer stop_session{[] { platform::stop_desktop_session(); }};
-    FrameFn update = make_app();
-    context.font_texture = upload_font_atlas(*io.Fonts);
-    if (context.font_texture) io.Fonts->ClearTexData();  // it lives in its texture now
-    SDL_ShowWindow(window);
-    // Start-up timing (scripts/perf.sh): announce the first presented frame and close.
-    const bool quit_after_first = platform::env("SUITEOV_QUIT_AFTER_FIRST_FRAME").has_value();
-
-    const float clear_a = alpha(desc.clear_color) / 255.0f;
-    std::optional<Image> picture;
+// The input as the loop collects it between frames, and the loop's pace.
+class Input {
+public:
     bool running = true;
-    bool first = true;
-    // After input ImGui needs more frames before the picture is final: a window or
-    // a pop-up asked for in one frame is measured in the next and shown in the one
-    // after. Frames follow at once while the picture keeps changing, for at most
-    // kSettleFrames after the last input; then the loop sleeps again.
-    constexpr int kSettleFrames = 30;
-    int settle = kSettleFrames;
-    std::uint64_t last_signature = 0;
     bool events_since_present = false;
     bool find_pressed = false;
     bool double_click = false;
-    // An event held for the next frame: a button after the pointer moved or after
-    // another button, or a move after a button, in one batch. ImGui gives a press
-    // to what the pointer was over in the frame before, the press's place starts
-    // a drag, and a release and a press in one frame would be no click at all.
-    std::optional<SDL_Event> held_back;
-    bool button_down[3] = {false, false, false};
-    bool button_pressed[3] = {false, false, false};
-    // The pointer as SDL's events last placed it, in window units. ImGui's SDL
-    // back-end asks for the global pointer instead, which SDL on X11 caches until
-    // raw input arrives; pointers moved without it (XTEST, some tablets and
-    // remote desktops) then press where the pointer was before.
-    std::optional<ImVec2> pointer;
-    while (running) {
-        Frame frame;
-        frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
-        frame.system_dark = platform::system_prefers_dark();
-        if (platform::take_notification_click()) {
-            SDL_ShowWindow(window);
-            SDL_RestoreWindow(window);
-            SDL_RaiseWindow(window);
-        }
-        frame.away = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-        frame.screenshot = std::exchange(picture, std::nullopt);
-        frame.find_pressed = std::exchange(find_pressed, false);
-        frame.double_click = std::exchange(double_click, false);
+    std::optional<ImVec2> pressed_at;  // where the primary button last went down
 
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        // The buttons as the events handled so far have them (the back-end asks
-        // SDL, which already counts events still held back); a press and release
-        // within one frame still shows as down for it.
+    // The buttons as the events handled so far have them (the back-end asks SDL,
+    // which already counts events still held back); a press and release within one
+    // frame still shows as down for it. Then the pointer, in points.
+    void feed(ImGuiIO& io, SDL_Window* window, float window_scale) {
         for (int b = 0; b < 3; ++b) {
-            const bool pressed = std::exchange(button_pressed[b], false);
-            io.MouseDown[b] = button_down[b] || pressed;
+            const bool pressed = std::exchange(button_pressed_[b], false);
+            io.MouseDown[b] = button_down_[b] || pressed;
         }
-        if (pointer) io.MousePos = *pointer;
+        if (pointer_) io.MousePos = *pointer_;
         else if (!ImGui::IsAnyMouseDown()) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         to_points(io, window, window_scale);
-        frame_body(frame, update);
+    }
 
-        const std::uint64_t signature = picture_signature(ImGui::GetDrawData());
-        const bool changed = std::exchange(last_signature, signature) != signature;
-        // A repaint that draws what is on screen already (a timer's, while a job's
-        // figures stand still) costs software OpenGL a whole window: skip it.
-        // Any event may have spoiled the window's contents, so after one it draws.
-        if (changed || events_since_present || first || frame.out.screenshot) {
-            int fb_w = 0, fb_h = 0;
-            SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
-            glViewport(0, 0, fb_w, fb_h);
-            glClearColor(red(desc.clear_color) / 255.0f * clear_a, green(desc.clear_color) / 255.0f * clear_a,
-                         blue(desc.clear_color) / 255.0f * clear_a, clear_a);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-            if (frame.out.screenshot && fb_w > 0 && fb_h > 0) picture = read_back_buffer(fb_w, fb_h);
-            SDL_GL_SwapWindow(window);
-            events_since_present = false;
-        }
-        if (first) {
-            io.Fonts->ClearTexData();  // the atlas now lives in its texture
-            first = false;
-            if (quit_after_first) {
-                std::puts("first frame");
-                std::fflush(stdout);
-                break;
-            }
-        }
-
-        const FrameRequests& out = frame.out;
-        areas.drag_area = out.drag_area;
-        areas.exclusions = out.drag_exclusions;
-        areas.resize_band = out.resize_band;
-        areas.maximized = frame.maximized;
-        if (out.close) break;
-        if (out.minimize) SDL_MinimizeWindow(window);
-        if (out.maximize == true) SDL_MaximizeWindow(window);
-        if (out.maximize == false) SDL_RestoreWindow(window);
-        // Elsewhere start_drag and begin_resize need nothing more: the hit test
-        // already handed the press that caused them to the system.
-        if (move_by_hand) {
-            // The point of the window that was pressed stays under the pointer.
-            if (out.start_drag && !frame.maximized && !grab && pressed_at) grab = pressed_at;
-            if (grab) {
-                // Also in the frame of the release, whose event brings the pointer's
-                // last place up to date where motion alone may leave it behind.
-                int gx = 0, gy = 0;
-                SDL_GetGlobalMouseState(&gx, &gy);
-                const SDL_Point to{int(std::lround(float(gx) - grab->x)), int(std::lround(float(gy) - grab->y))};
-                if (to.x != requested.x || to.y != requested.y) {
-                    SDL_SetWindowPosition(window, to.x, to.y);
-                    requested = to;
-                }
-            }
-            if (!ImGui::IsMouseDown(0)) grab.reset();
-        }
-
-        // Sleep until input or the repaint deadline.
+    // Sleeps until input or the repaint deadline, then reads the events of the
+    // next frame. `changed`: this frame's picture differs from the last one.
+    void wait(SDL_Window* window, const FrameRequests& out, bool changed, bool picture_pending) {
         SDL_Event event;
         bool got = false;
         // At least two frames follow input (hover and clicks settle), more while
         // the picture changes.
-        const bool settling = settle > 0 && (changed || toolkit_pending() || settle > kSettleFrames - 2);
+        const bool settling = settle_ > 0 && (changed || toolkit_pending() || settle_ > kSettleFrames - 2);
         const bool at_once =
-            held_back || picture || settling || (out.repaint_after && out.repaint_after->count() <= 0);
-        if (settle > 0) --settle;
-        if (held_back) {
-            event = *std::exchange(held_back, std::nullopt);
+            held_back_ || picture_pending || settling || (out.repaint_after && out.repaint_after->count() <= 0);
+        if (settle_ > 0) --settle_;
+        if (held_back_) {
+            event = *std::exchange(held_back_, std::nullopt);
             got = true;
         } else if (at_once) {
             got = SDL_PollEvent(&event) == 1;
@@ -436,38 +356,225 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
             const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
             const bool motion = event.type == SDL_MOUSEMOTION;
             if ((button && (moved || clicked)) || (motion && clicked)) {
-                held_back = event;
+                held_back_ = event;
                 break;
             }
             moved = moved || motion;
             clicked = clicked || button;
-            if (button && event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT) {
-                // SDL numbers left, middle, right; ImGui left, right, middle.
-                const int b = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-                button_down[b] = event.type == SDL_MOUSEBUTTONDOWN;
-                if (button_down[b]) button_pressed[b] = true;
-            }
-            ImGui_ImplSDL2_ProcessEvent(&event);
-            settle = kSettleFrames;
-            events_since_present = true;
-            // ImGui names no key for F; the shell tells the app of Ctrl+F.
-            if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_f && (event.key.keysym.mod & KMOD_CTRL))
-                find_pressed = true;
-            if (event.type == SDL_QUIT) running = false;
-            if (event.type == SDL_MOUSEMOTION && event.motion.windowID == SDL_GetWindowID(window))
-                pointer = ImVec2(float(event.motion.x), float(event.motion.y));
-            if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
-                event.button.windowID == SDL_GetWindowID(window)) {
-                pointer = ImVec2(float(event.button.x), float(event.button.y));
-                if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
-                    pressed_at = pointer;
-                    double_click = event.button.clicks == 2;
-                }
-            }
-            if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window)) continue;
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
-            if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer.reset();
+            take(window, event);
         }
+    }
+
+private:
+    void take(SDL_Window* window, const SDL_Event& event) {
+        const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+        if (button && event.button.button >= SDL_BUTTON_LEFT && event.button.button <= SDL_BUTTON_RIGHT) {
+            // SDL numbers left, middle, right; ImGui left, right, middle.
+            const int b = event.button.button == SDL_BUTTON_LEFT ? 0 : event.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+            button_down_[b] = event.type == SDL_MOUSEBUTTONDOWN;
+            if (button_down_[b]) button_pressed_[b] = true;
+        }
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        settle_ = kSettleFrames;
+        events_since_present = true;
+        // ImGui names no key for F; the shell tells the app of Ctrl+F.
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_f && (event.key.keysym.mod & KMOD_CTRL))
+            find_pressed = true;
+        if (event.type == SDL_QUIT) running = false;
+        const Uint32 id = SDL_GetWindowID(window);
+        if (event.type == SDL_MOUSEMOTION && event.motion.windowID == id)
+            pointer_ = ImVec2(float(event.motion.x), float(event.motion.y));
+        if (button && event.button.windowID == id) {
+            pointer_ = ImVec2(float(event.button.x), float(event.button.y));
+            if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+                pressed_at = pointer_;
+                double_click = event.button.clicks == 2;
+            }
+        }
+        if (event.type != SDL_WINDOWEVENT || event.window.windowID != id) return;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.reset();
+    }
+
+    // After input ImGui needs more frames before the picture is final: a window or
+    // a pop-up asked for in one frame is measured in the next and shown in the one
+    // after. Frames follow at once while the picture keeps changing, for at most
+    // kSettleFrames after the last input; then the loop sleeps again.
+    static constexpr int kSettleFrames = 30;
+    int settle_ = kSettleFrames;
+    // An event held for the next frame: a button after the pointer moved or after
+    // another button, or a move after a button, in one batch. ImGui gives a press
+    // to what the pointer was over in the frame before, the press's place starts
+    // a drag, and a release and a press in one frame would be no click at all.
+    std::optional<SDL_Event> held_back_;
+    bool button_down_[3] = {false, false, false};
+    bool button_pressed_[3] = {false, false, false};
+    // The pointer as SDL's events last placed it, in window units. ImGui's SDL
+    // back-end asks for the global pointer instead, which SDL on X11 caches until
+    // raw input arrives; pointers moved without it (XTEST, some tablets and
+    // remote desktops) then press where the pointer was before.
+    std::optional<ImVec2> pointer_;
+};
+
+// Draws the frame's picture into the window; returns the pixels when the frame
+// asked for a screenshot.
+std::optional<Image> present(SDL_Window* window, Color clear_color, bool screenshot) {
+    const float clear_a = alpha(clear_color) / 255.0f;
+    int fb_w = 0, fb_h = 0;
+    SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
+    glViewport(0, 0, fb_w, fb_h);
+    glClearColor(red(clear_color) / 255.0f * clear_a, green(clear_color) / 255.0f * clear_a,
+                 blue(clear_color) / 255.0f * clear_a, clear_a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    std::optional<Image> picture;
+    if (screenshot && fb_w > 0 && fb_h > 0) picture = read_back_buffer(fb_w, fb_h);
+    SDL_GL_SwapWindow(window);
+    return picture;
+}
+
+// Moving the window by its title bar on X11, where it is done here rather than
+// by the window manager: a move handed over on the press outlives a short tap
+// (the window then follows a pointer with no button held) and swallows the
+// second click of a double click. The press stays the app's; crossing the drag
+// threshold starts the move.
+class HandMove {
+public:
+    void follow(SDL_Window* window, const Frame& frame, const std::optional<ImVec2>& pressed_at) {
+        // The point of the window that was pressed stays under the pointer.
+        if (frame.out.start_drag && !frame.maximized && !grab_ && pressed_at) grab_ = pressed_at;
+        if (grab_) {
+            // Also in the frame of the release, whose event brings the pointer's
+            // last place up to date where motion alone may leave it behind.
+            int gx = 0, gy = 0;
+            SDL_GetGlobalMouseState(&gx, &gy);
+            const SDL_Point to{int(std::lround(float(gx) - grab_->x)), int(std::lround(float(gy) - grab_->y))};
+            if (to.x != requested_.x || to.y != requested_.y) {
+                SDL_SetWindowPosition(window, to.x, to.y);
+                requested_ = to;
+            }
+        }
+        if (!ImGui::IsMouseDown(0)) grab_.reset();
+    }
+
+private:
+    // While moving: the point of the window under the pointer, in window units,
+    // and the place last asked for. The pointer is read from the system while the
+    // button is held (SDL captures it then), as the window moves under it.
+    std::optional<ImVec2> grab_;
+    SDL_Point requested_{INT32_MIN, INT32_MIN};
+};
+
+// The window commands a frame asked for, and the answers for the hit test.
+void carry_out(SDL_Window* window, const Frame& frame, HitAreas& areas,
+               platform::DesktopSession* session) {
+    const FrameRequests& out = frame.out;
+    areas.drag_area = out.drag_area;
+    areas.exclusions = out.drag_exclusions;
+    areas.resize_band = out.resize_band;
+    areas.maximized = frame.maximized;
+    if (out.minimize) SDL_MinimizeWindow(window);
+    if (out.maximize == true) SDL_MaximizeWindow(window);
+    if (out.maximize == false) SDL_RestoreWindow(window);
+    if (session)
+        for (const auto& [text, open_label] : out.notifications) session->notify(text, open_label);
+}
+
+}  // namespace
+
+Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
+    set_hints(desc);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return sdl_error("cannot start SDL");
+    Defer quit_sdl{[] { SDL_Quit(); }};
+    auto native = NativeWindow::open(desc);
+    if (!native) return Error{native.error()};
+    SDL_Window* const window = (*native)->window;
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    const Scaling scaling = fit_to_display(window, desc, driver);
+    auto toolkit = Toolkit::start(**native, scaling.scale);
+    if (!toolkit) return Error{toolkit.error()};
+    ImGuiIO& io = ImGui::GetIO();
+
+    Context context;  // destroyed (textures freed) while the GL context still exists
+    context.textures = {create_gl_texture, destroy_gl_texture};
+    context.render_layer = gl_layer_renderer();
+    attach(&context);
+    Defer detach{[] { attach(nullptr); }};
+
+    HitAreas areas;
+    areas.window_scale = scaling.window_scale;
+    SDL_SetWindowHitTest(window, hit_test, &areas);
+    // Elsewhere start_drag and begin_resize need nothing more: the hit test
+    // already handed the press that caused them to the system.
+    const bool move_by_hand = driver == "x11";
+    areas.drag_by_system = !move_by_hand;
+    HandMove hand_move;
+
+    // The desktop's preference and notification clicks arrive on another thread, which
+    // wakes the loop with an event of its own; the loop never polls for them. Started
+    // before the first frame, which then already has the desktop's look. A picture run
+    // stays out of the desktop's way.
+    std::optional<platform::DesktopSession> session;
+    const Uint32 session_event = SDL_RegisterEvents(1);
+    if (session_event != Uint32(-1) && !desc.no_focus)
+        session.emplace([session_event] {
+            SDL_Event wake{};
+            wake.type = session_event;
+            SDL_PushEvent(&wake);
+        });
+    FrameFn update = make_app();
+    context.font_texture = upload_font_atlas(*io.Fonts);
+    if (context.font_texture) io.Fonts->ClearTexData();  // it lives in its texture now
+    SDL_ShowWindow(window);
+    // Start-up timing (scripts/perf.sh): announce the first presented frame and close.
+    const bool quit_after_first = platform::env("SUITEOV_QUIT_AFTER_FIRST_FRAME").has_value();
+
+    Input input;
+    std::optional<Image> picture;
+    bool first = true;
+    std::uint64_t last_signature = 0;
+    while (input.running) {
+        Frame frame;
+        frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
+        frame.system_dark = platform::system_prefers_dark(session ? &*session : nullptr);
+        if (session && session->take_notification_click()) {
+            SDL_ShowWindow(window);
+            SDL_RestoreWindow(window);
+            SDL_RaiseWindow(window);
+        }
+        frame.away = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        frame.screenshot = std::exchange(picture, std::nullopt);
+        frame.find_pressed = std::exchange(input.find_pressed, false);
+        frame.double_click = std::exchange(input.double_click, false);
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        input.feed(io, window, scaling.window_scale);
+        frame_body(frame, update);
+
+        const std::uint64_t signature = picture_signature(ImGui::GetDrawData());
+        const bool changed = std::exchange(last_signature, signature) != signature;
+        // A repaint that draws what is on screen already (a timer's, while a job's
+        // figures stand still) costs software OpenGL a whole window: skip it.
+        // Any event may have spoiled the window's contents, so after one it draws.
+        if (changed || input.events_since_present || first || frame.out.screenshot) {
+            picture = present(window, desc.clear_color, frame.out.screenshot);
+            input.events_since_present = false;
+        }
+        if (first) {
+            io.Fonts->ClearTexData();  // the atlas now lives in its texture
+            first = false;
+            if (quit_after_first) {
+                std::puts("first frame");
+                std::fflush(stdout);
+                break;
+            }
+        }
+
+        if (frame.out.close) break;
+        carry_out(window, frame, areas, session ? &*session : nullptr);
+        if (move_by_hand) hand_move.follow(window, frame, input.pressed_at);
+        input.wait(window, frame.out, changed, picture.has_value());
     }
     return {};
 }

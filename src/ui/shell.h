@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/color.h"
 #include "platform/result.h"
-#include "ui/color.h"
 #include "ui/frame.h"
 
 namespace ov::ui {

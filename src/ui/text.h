@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/color.h"
+#include "base/color.h"
 #include "ui/context.h"
 
 namespace ov::ui {

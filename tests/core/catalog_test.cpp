@@ -7,8 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "base/unicode.h"
 #include "catalog/default_catalog.h"
-#include "i18n/unicode.h"
+#include "platform/platform.h"
 
 namespace ov {
 namespace {
@@ -310,7 +311,7 @@ TEST(AppEntryQueries, NamePartsAndInitials) {
     for (const Case& c : cases) {
 #ifdef _WIN32
         // Without icu.dll (as under Wine) Windows maps case one character for one.
-        if (std::string_view(c.initials) == "SSE" && to_upper("\u00df") != "SS") continue;
+        if (std::string_view(c.initials) == "SSE" && platform::to_upper("\u00df") != "SS") continue;
 #endif
         AppEntry app;
         app.name = c.name;

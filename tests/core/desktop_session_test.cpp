@@ -169,7 +169,6 @@ public:
         env_.emplace("DBUS_SESSION_BUS_ADDRESS", address_.c_str());
     }
     ~PrivateBus() {
-        platform::stop_desktop_session();
         if (services_) services_->terminate();
         if (daemon_) daemon_->terminate();
     }
@@ -260,26 +259,27 @@ TEST_F(DesktopSession, FollowsThePortalsPreferenceAndItsChanges) {
         PrivateBus bus;
         ASSERT_TRUE(bus.up());
         ASSERT_TRUE(bus.start_services(c.portal, false));
-        platform::start_desktop_session(wakes.callback());
+        std::optional<platform::DesktopSession> session(std::in_place, wakes.callback());
+        const auto prefers_dark = [&] { return platform::system_prefers_dark(session ? &*session : nullptr); };
         if (c.first) {
-            EXPECT_TRUE(eventually([&] { return platform::system_prefers_dark() == c.first; }));
+            EXPECT_TRUE(eventually([&] { return prefers_dark() == c.first; }));
         } else {
             // Settled once a change after it arrives.
             ASSERT_TRUE(bus.set_scheme(1));
-            ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark() == true; }));
+            ASSERT_TRUE(eventually([&] { return prefers_dark() == true; }));
         }
         ASSERT_TRUE(bus.set_scheme(2));
-        EXPECT_TRUE(eventually([&] { return platform::system_prefers_dark() == false; }));
+        EXPECT_TRUE(eventually([&] { return prefers_dark() == false; }));
         ASSERT_TRUE(bus.set_scheme(1));
-        EXPECT_TRUE(eventually([&] { return platform::system_prefers_dark() == true; }));
+        EXPECT_TRUE(eventually([&] { return prefers_dark() == true; }));
         ASSERT_TRUE(bus.set_scheme(0));
-        EXPECT_TRUE(eventually([&] { return !platform::system_prefers_dark().has_value(); }));
+        EXPECT_TRUE(eventually([&] { return !prefers_dark().has_value(); }));
         {
             std::lock_guard lock(wakes.mutex);
             EXPECT_GE(wakes.count, 3);
         }
-        platform::stop_desktop_session();
-        EXPECT_FALSE(platform::system_prefers_dark().has_value());
+        session.reset();
+        EXPECT_FALSE(prefers_dark().has_value());
     }
 }
 
@@ -287,16 +287,16 @@ TEST_F(DesktopSession, TheVariablesStillDecideFirst) {
     PrivateBus bus;
     ASSERT_TRUE(bus.up());
     ASSERT_TRUE(bus.start_services("new:1", false));
-    platform::start_desktop_session([] {});
-    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark() == true; }));
+    platform::DesktopSession session([] {});
+    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark(&session) == true; }));
     {
         test::ScopedEnv light("SUITEOV_SYSTEM_THEME", "light");
-        EXPECT_EQ(platform::system_prefers_dark(), false);
+        EXPECT_EQ(platform::system_prefers_dark(&session), false);
     }
     ASSERT_TRUE(bus.set_scheme(2));
-    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark() == false; }));
+    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark(&session) == false; }));
     test::ScopedEnv gtk("GTK_THEME", "Adwaita:dark");
-    EXPECT_EQ(platform::system_prefers_dark(), true);
+    EXPECT_EQ(platform::system_prefers_dark(&session), true);
 }
 
 TEST_F(DesktopSession, OnlyThePortalItselfChangesThePreference) {
@@ -304,13 +304,13 @@ TEST_F(DesktopSession, OnlyThePortalItselfChangesThePreference) {
     PrivateBus bus;
     ASSERT_TRUE(bus.up());
     ASSERT_TRUE(bus.start_services("new:2", false));
-    platform::start_desktop_session(wakes.callback());
-    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark() == false; }));
+    platform::DesktopSession session(wakes.callback());
+    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark(&session) == false; }));
     // A look-alike from another connection, then the portal's own change: once that is
     // seen, the look-alike has been read, and it woke nobody and changed nothing.
     ASSERT_TRUE(bus.set_scheme(1, true));
     ASSERT_TRUE(bus.set_scheme(0));
-    ASSERT_TRUE(eventually([&] { return !platform::system_prefers_dark().has_value(); }));
+    ASSERT_TRUE(eventually([&] { return !platform::system_prefers_dark(&session).has_value(); }));
     std::lock_guard lock(wakes.mutex);
     EXPECT_EQ(wakes.count, 2);  // the first reading and the portal's change
 }
@@ -320,9 +320,9 @@ TEST_F(DesktopSession, NotificationsAreSentAndTheirClickIsTakenOnce) {
     PrivateBus bus;
     ASSERT_TRUE(bus.up());
     ASSERT_TRUE(bus.start_services("new:2", true));
-    platform::start_desktop_session(wakes.callback());
-    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark() == false; }));
-    platform::notify("installed: <Heron> & co 1.2", "Show Suite OV");
+    platform::DesktopSession session(wakes.callback());
+    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark(&session) == false; }));
+    session.notify("installed: <Heron> & co 1.2", "Show Suite OV");
     ASSERT_TRUE(eventually([&] { return bus.notifications().size() == 1; }));
     const std::string sent = bus.notifications()[0];
     // The text is the summary, which is never markup.
@@ -335,7 +335,7 @@ TEST_F(DesktopSession, NotificationsAreSentAndTheirClickIsTakenOnce) {
     const auto round_trip = [&](unsigned scheme) {
         // The portal's change arrives after what was sent before it.
         return bus.set_scheme(scheme) &&
-               eventually([&] { return platform::system_prefers_dark() == (scheme == 1); });
+               eventually([&] { return platform::system_prefers_dark(&session) == (scheme == 1); });
     };
     struct Case {
         const char* what;
@@ -358,8 +358,8 @@ TEST_F(DesktopSession, NotificationsAreSentAndTheirClickIsTakenOnce) {
         ASSERT_TRUE(c.act());
         ASSERT_TRUE(round_trip(scheme));
         scheme = 3 - scheme;
-        EXPECT_EQ(platform::take_notification_click(), c.clicked);
-        EXPECT_FALSE(platform::take_notification_click());
+        EXPECT_EQ(session.take_notification_click(), c.clicked);
+        EXPECT_FALSE(session.take_notification_click());
     }
 }
 
@@ -380,11 +380,10 @@ TEST_F(DesktopSession, WithoutServicesOrBusNothingHappens) {
         } else {
             nowhere.emplace("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str());
         }
-        platform::start_desktop_session([] {});
-        platform::notify("installed: Heron 1.2", "Show Suite OV");
-        EXPECT_FALSE(platform::system_prefers_dark().has_value());
-        EXPECT_FALSE(platform::take_notification_click());
-        platform::stop_desktop_session();
+        platform::DesktopSession session([] {});
+        session.notify("installed: Heron 1.2", "Show Suite OV");
+        EXPECT_FALSE(platform::system_prefers_dark(&session).has_value());
+        EXPECT_FALSE(session.take_notification_click());
     }
 }
 
@@ -392,7 +391,7 @@ TEST_F(DesktopSession, FinishedWorkIsToldOnceWhileTheWindowIsAwayAndTheUserWants
     PrivateBus bus;
     ASSERT_TRUE(bus.up());
     ASSERT_TRUE(bus.start_services("none", true));
-    platform::start_desktop_session([] {});
+    platform::DesktopSession session([] {});
     test::AppFixture fixture;
     LauncherApp app = fixture.make();
     const std::string catalog =
@@ -434,9 +433,11 @@ TEST_F(DesktopSession, FinishedWorkIsToldOnceWhileTheWindowIsAwayAndTheUserWants
         EXPECT_EQ(app.toasts.back().text, c.notify ? "Orvane Tern 2.0 is available" : "installed: Orvane Tern 2.0");
         app.check_now();  // nothing new: nothing told
 
+        // The window's loop hands the app's notices to the session after each frame.
+        for (const Notice& notice : std::exchange(app.notices, {})) session.notify(notice.text, notice.open_label);
         // Whatever was sent reached the service before this.
         const std::string mark = "barrier " + std::to_string(++barrier);
-        platform::notify(mark, "");
+        session.notify(mark, "");
         ASSERT_TRUE(eventually([&] {
             const auto sent = bus.notifications();
             return !sent.empty() && sent.back().find(mark) != std::string::npos;

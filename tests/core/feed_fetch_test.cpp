@@ -14,8 +14,8 @@
 
 #include "app/feed_check.h"
 #include "app/launcher_app.h"
-#include "catalog/feed.h"
 #include "catalog/minisign.h"
+#include "jobs/feed.h"
 #include "platform/platform.h"
 #include "store/feed_cache.h"
 #include "support/app_fixture.h"

@@ -2,7 +2,7 @@
 // minisign tool, and made here with libsodium), which feed is taken, the merged list
 // and the cache file. These run in the Windows suite too.
 
-#include "catalog/feed.h"
+#include "jobs/feed.h"
 
 #include <sodium.h>
 

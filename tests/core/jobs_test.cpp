@@ -177,7 +177,7 @@ protected:
             if (!job.outcome.running() || std::chrono::steady_clock::now() > deadline) return false;
             if (job.child) std::this_thread::sleep_for(2ms);
             now += kFrame;
-            tick(job, kFrameSeconds, now);
+            jobs::tick(job, kFrameSeconds, now);
         }
         return true;
     }
@@ -190,7 +190,7 @@ protected:
     // Moves the fake clock and ticks once.
     void tick_after(Job& job, std::chrono::milliseconds d) {
         now += d;
-        tick(job, kFrameSeconds, now);
+        jobs::tick(job, kFrameSeconds, now);
     }
 
     TempDir tmp;
@@ -207,7 +207,7 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
     server.hold_after(64 * 1024);
     Job job = make(server.url("/dl/tern.bin"), 100 * 1024, sha256_hex(body));
 
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_TRUE(job.outcome.running()) << job.outcome.text();
     EXPECT_EQ(job.stage, JobStage::Downloading);
     EXPECT_TRUE(job.child);
@@ -218,15 +218,15 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
     EXPECT_EQ(job.stage, JobStage::Downloading);
     EXPECT_LE(job.done, 64u * 1024);
     EXPECT_EQ(job.total, 100u * 1024);
-    EXPECT_GT(progress(job), 0.0f);
-    EXPECT_LT(progress(job), 1.0f);
+    EXPECT_GT(jobs::progress(job), 0.0f);
+    EXPECT_LT(jobs::progress(job), 1.0f);
 
     // The file grows past the expected size: the total follows, progress stays at most 1.
     server.hold_after(192 * 1024);
     ASSERT_TRUE(run_until(job, [](const Job& j) { return j.done >= 150 * 1024; }));
     EXPECT_EQ(job.stage, JobStage::Downloading);
     EXPECT_EQ(job.total, job.done);
-    EXPECT_EQ(progress(job), 1.0f);
+    EXPECT_EQ(jobs::progress(job), 1.0f);
 
     server.release();
     ASSERT_TRUE(run_to_stage(job, JobStage::Verifying)) << job.outcome.text();
@@ -244,7 +244,7 @@ TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     const std::string url = "https://downloads.example/v1/tern-1.2.0.zip?sig=abc";
     Job job = make(url, 5 * kMiB);
 
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_TRUE(job.outcome.running()) << job.outcome.text();
     ASSERT_TRUE(finish(job));
     const fs::path file = downloads / "tern-tern-1.2.0.zip";
@@ -273,7 +273,7 @@ TEST_F(JobRun, CompleteDownloadSkipsCurl) {
         SCOPED_TRACE(total);
         write(downloads / "tern-tern.bin", body);
         Job job = make(server.url("/dl/tern.bin"), total, sha256_hex(body));
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         EXPECT_EQ(job.stage, JobStage::Verifying);
         EXPECT_EQ(job.since, now);
         EXPECT_FALSE(job.child);
@@ -291,7 +291,7 @@ TEST_F(JobRun, KeptPartThatDoesNotMatchIsContinued) {
     write(downloads / "tern-tern.bin", body.substr(0, 30 * 1024));
     Job job = make(server.url("/dl/tern.bin"), kMiB, sha256_hex(body));
 
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     EXPECT_EQ(job.stage, JobStage::Verifying);
     EXPECT_FALSE(job.child);
     ASSERT_TRUE(run_to_stage(job, JobStage::Installing)) << job.outcome.text();
@@ -324,7 +324,7 @@ TEST_F(JobRun, ServerErrorsSayWhatTheServerAnsweredInBothLanguages) {
         SCOPED_TRACE(c.status);
         server.set_missing_status(c.status);
         Job job = make(server.url("/dl/missing.zip"), kMiB, std::string(64, 'a'));
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
         EXPECT_EQ(job.outcome.text(false), c.english);
@@ -339,7 +339,7 @@ TEST_F(JobRun, ConnectionFailuresAndUnwritableDownloadsSayWhatToDo) {
     ASSERT_TRUE(server.ok());
     // A port nobody listens on: the server cannot be reached.
     Job refused = make("http://127.0.0.1:9/tern.zip", kMiB, std::string(64, 'a'));
-    start(refused, downloads, now);
+    jobs::start(refused, downloads, now);
     ASSERT_TRUE(finish(refused));
     EXPECT_EQ(refused.outcome.text(),
               "the server could not be reached; check the connection and try again (exit code: 7)");
@@ -350,7 +350,7 @@ TEST_F(JobRun, ConnectionFailuresAndUnwritableDownloadsSayWhatToDo) {
     StandIns tools(tmp.path());
     tools.add("curl");
     Job unwritable = make(server.url("/dl/tern.zip"), kMiB, sha256_hex("zip"));
-    start(unwritable, blocked / "downloads", now);
+    jobs::start(unwritable, blocked / "downloads", now);
     EXPECT_EQ(unwritable.outcome.state, JobOutcome::State::Failed);
     EXPECT_TRUE(unwritable.outcome.text().starts_with(
         "cannot write to " + (blocked / "downloads").string() +
@@ -380,7 +380,7 @@ TEST_F(JobRun, UnsafeAddressesAreRefusedBeforeCurlStarts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         Job job = make(c.url, kMiB, c.sha256);
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
         EXPECT_NE(job.outcome.text().find(c.message_part), std::string::npos) << job.outcome.text();
         EXPECT_FALSE(job.child);
@@ -403,14 +403,14 @@ TEST(DownloadCap, FourTimesTheDeclaredSizeOrQuarterGigabyteMore) {
         {std::uint64_t{1} << 62, std::numeric_limits<std::uint64_t>::max()},
         {std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max()},
     };
-    for (const auto& c : cases) EXPECT_EQ(size_cap(c.declared, limits), c.cap) << c.declared;
+    for (const auto& c : cases) EXPECT_EQ(jobs::size_cap(c.declared, limits), c.cap) << c.declared;
 }
 
 TEST_F(JobRun, ReleasesWithAChecksumAllowHttpAndHttpsOnly) {
     StandIns tools(tmp.path());
     tools.add("curl");
     Job job = make("http://downloads.example/tern.bin", kMiB, std::string(64, 'a'));
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     const auto args = tools.args_of("curl");
     ASSERT_TRUE(args);
@@ -428,7 +428,7 @@ TEST_F(JobRun, GlobbingAddressIsFetchedOnceAsWritten) {
     server.put("/dl/good{,,}.bin", body);
     server.put("/dl/good.bin", "other");
     Job job = make(server.url("/dl/good{,,}.bin"), kMiB, sha256_hex(body));
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_TRUE(finish(job)) << job.outcome.text();
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 1u);
@@ -471,7 +471,7 @@ TEST_F(JobRun, EndlessOversizedAndDrippingResponsesFailInSeconds) {
         Job job = make(server.url(c.path), 64 * 1024, std::string(64, 'a'));
         job.limits.low_speed_seconds = 2;
         job.limits.size_slack = 0;  // the cap: 4 × 64 KiB
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
         EXPECT_EQ(job.outcome.text(false), c.english);
@@ -522,7 +522,7 @@ TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
         SCOPED_TRACE(c.url + " sha256: " + c.sha256);
         const std::size_t plain_before = server.requests().size();
         Job job = make(c.url, kMiB, c.sha256);
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         ASSERT_TRUE(run_until(job, [](const Job& j) { return j.stage != JobStage::Downloading || !j.outcome.running(); }));
         if (c.failure.empty()) {
             EXPECT_EQ(job.stage, JobStage::Verifying) << job.outcome.text();
@@ -553,7 +553,7 @@ TEST_F(HttpsJobRun, UnderstatedSizeNeverPassesForComplete) {
         write(file, body.substr(0, 10 * 1024));
         const std::size_t before = secure->requests().size();
         Job job = make(secure->url("/dl/tern.bin"), 1024, digest);
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         ASSERT_TRUE(run_to_stage(job, JobStage::Installing)) << job.outcome.text();
         const auto seen = secure->requests();
         ASSERT_EQ(seen.size(), before + 1);
@@ -629,7 +629,7 @@ TEST_F(JobRun, ArchivesTooLargeToUnpackAreRefusedBeforeUnpacking) {
         write(downloads / "tern-tern.zip", body);
         Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
         job.limits.unpacked_max = c.limit;
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
         EXPECT_TRUE(job.outcome.text().starts_with(c.english)) << job.outcome.text();
@@ -662,7 +662,7 @@ TEST_F(JobRun, ArchiveThatUnderstatesItsFilesIsNotUnpackedPastWhatItStates) {
     set_u32(central + 24, 100);
     write(downloads / "tern-tern.zip", body);
     Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
     EXPECT_TRUE(job.outcome.text().starts_with("the archive could not be unpacked; it was deleted"))
@@ -675,7 +675,7 @@ TEST_F(JobRun, ArchiveThatCannotBeListedIsDeleted) {
     const std::string body = "this is not an archive";
     write(downloads / "tern-tern.zip", body);
     Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
     EXPECT_TRUE(job.outcome.text().starts_with("the archive's contents could not be read; it was deleted"))
@@ -691,7 +691,7 @@ TEST_F(JobRun, ACurlLeftByAKilledLauncherIsTheOnlyWriter) {
     server.hold_after(50 * 1024);
     const fs::path file = downloads / "tern-tern.bin";
     Job first = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
-    start(first, downloads, now);
+    jobs::start(first, downloads, now);
     ASSERT_TRUE(run_until(first, [](const Job& j) { return j.done > 0; })) << first.outcome.text();
     // The launcher dies: its job is gone, its curl runs on (the test keeps the handle only
     // to end it at the end).
@@ -700,7 +700,7 @@ TEST_F(JobRun, ACurlLeftByAKilledLauncherIsTheOnlyWriter) {
 
     // The next start finds the file held and writes nothing.
     Job second = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
-    start(second, downloads, now);
+    jobs::start(second, downloads, now);
     ASSERT_TRUE(finish(second));
     EXPECT_EQ(second.outcome.state, JobOutcome::State::Failed);
     EXPECT_EQ(second.outcome.text(),
@@ -715,7 +715,7 @@ TEST_F(JobRun, ACurlLeftByAKilledLauncherIsTheOnlyWriter) {
     auto ended = orphan.wait();
     ASSERT_TRUE(ended && ended->success);
     Job third = make(server.url("/dl/tern.bin"), 200 * 1024, sha256_hex(body));
-    start(third, downloads, now);
+    jobs::start(third, downloads, now);
     ASSERT_TRUE(run_to_stage(third, JobStage::Installing)) << third.outcome.text();
     EXPECT_EQ(read(file), body);
     EXPECT_EQ(server.requests().size(), 1u);  // the kept file was whole: no second request
@@ -726,7 +726,7 @@ TEST_F(JobRun, MissingCurlFailsWithTheSystemsText) {
     fs::create_directories(empty);
     ScopedEnv path("PATH", empty.c_str());
     Job job = make("https://downloads.example/tern.zip", kMiB);
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
     EXPECT_EQ(job.outcome.text(), "curl could not be started; install it, then try again (No such file or directory)");
     EXPECT_FALSE(job.child);
@@ -737,7 +737,7 @@ TEST_F(JobRun, ChecksumIsHashedAcrossFramesAndHoldsThePause) {
     const std::string body = pattern(2 * kHashSliceBytes + 1);
     write(downloads / "tern-tern.bin", body);
     Job job = make("http://downloads.example/tern.bin", body.size(), sha256_hex(body));
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_EQ(job.stage, JobStage::Verifying);
     const auto began = now;
 
@@ -753,7 +753,7 @@ TEST_F(JobRun, ChecksumIsHashedAcrossFramesAndHoldsThePause) {
     // A small file is hashed at once, and the pause still holds.
     write(downloads / "tern-small.bin", "small");
     Job small = make("http://downloads.example/small.bin", 1, sha256_hex("small"));
-    start(small, downloads, now);
+    jobs::start(small, downloads, now);
     tick_after(small, 750ms);
     EXPECT_EQ(small.stage, JobStage::Verifying);
     tick_after(small, 100ms);
@@ -768,7 +768,7 @@ TEST_F(JobRun, ChecksumMismatchFailsAndDeletesTheFile) {
     const fs::path file = downloads / "tern-tern.exe";
     Job job = make(server.url("/dl/tern.exe"), kMiB, sha256_hex("something else"));
 
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
     EXPECT_NE(job.outcome.text().find("sha256"), std::string::npos) << job.outcome.text();
@@ -778,7 +778,7 @@ TEST_F(JobRun, ChecksumMismatchFailsAndDeletesTheFile) {
 
     // The next try downloads the file again from its start.
     Job again = make(server.url("/dl/tern.exe"), kMiB, sha256_hex(body));
-    start(again, downloads, now);
+    jobs::start(again, downloads, now);
     ASSERT_TRUE(run_to_stage(again, JobStage::Verifying)) << again.outcome.text();
     EXPECT_EQ(server.requests().back().range, "");
     EXPECT_EQ(read(file), body);
@@ -803,7 +803,7 @@ TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
         const fs::path file = downloads / ("tern-" + c.url_name);
         write(file, "msi package");
         Job job = make("https://downloads.example/" + c.url_name, 1, sha256_hex("msi package"));
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         ASSERT_EQ(job.stage, JobStage::Verifying);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(tools.args_of("msiexec"), (std::vector<std::string>{"/i", file.string(), "/passive",
@@ -824,7 +824,7 @@ TEST_F(JobRun, MissingMsiexecFailsWithTheSystemsText) {
     ScopedEnv path("PATH", empty.c_str());
     write(downloads / "tern-tern.msi", "msi package");
     Job job = make("https://downloads.example/tern.msi", 1, sha256_hex("msi package"));
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
     EXPECT_EQ(job.outcome.text(),
@@ -842,7 +842,7 @@ TEST_F(JobRun, DownloadedProgramIsMadeExecutableAndRun) {
         write(file, script);
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
         Job job = make("https://downloads.example/setup.exe", 1, sha256_hex(script));
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         ASSERT_TRUE(finish(job));
         EXPECT_EQ(read(marker), "0");  // run with no arguments
         EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
@@ -860,7 +860,7 @@ TEST_F(JobRun, OtherFilesAreKeptAndNothingRuns) {
         const fs::path file = downloads / ("tern-" + std::string(name));
         write(file, "#!/bin/sh\nexit 9\n");
         Job job = make("https://downloads.example/" + std::string(name), 1, sha256_hex("#!/bin/sh\nexit 9\n"));
-        start(job, downloads, now);
+        jobs::start(job, downloads, now);
         ASSERT_EQ(job.stage, JobStage::Verifying);
         tick_after(job, 850ms);
         ASSERT_EQ(job.stage, JobStage::Installing);
@@ -876,7 +876,7 @@ TEST_F(JobRun, OtherFilesAreKeptAndNothingRuns) {
 
 TEST_F(JobRun, UninstallJobRemovesForOneSecond) {
     Job job = make("", 0, {}, JobKind::Uninstall);
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     EXPECT_EQ(job.stage, JobStage::Removing);
     EXPECT_FALSE(job.child);
     tick_after(job, 950ms);

@@ -381,12 +381,12 @@ TEST(Win32Installer, MsiexecGetsItsCommandLine) {
     digest.update("msi package");
     Job job = Job::make("tern", JobKind::Install, "1.2.0", 1, "https://downloads.example/tern-1.2.0.msi", target,
                         digest.finish(), now);
-    start(job, downloads, now);
+    jobs::start(job, downloads, now);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (job.outcome.running() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         now += std::chrono::milliseconds(50);
-        tick(job, 0.05f, now);
+        jobs::tick(job, 0.05f, now);
     }
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
     auto args = read_file(record);

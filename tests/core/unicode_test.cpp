@@ -1,6 +1,7 @@
 // The text helpers, which have two builds: ICU on Linux, the system and a
 // table of their own on Windows. Both must agree.
-#include "i18n/unicode.h"
+#include "base/unicode.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,10 @@ TEST(Unicode, TrimRemovesUnicodeWhiteSpaceOnly) {
 }
 
 TEST(Unicode, CaseMappingCoversMoreThanAscii) {
-    EXPECT_EQ(to_upper("caf\xc3\xa9 \xc3\xb1"), "CAF\xc3\x89 \xc3\x91");
-    EXPECT_EQ(to_lower("\xc3\x89" "DITOR \xce\xa3"), "\xc3\xa9" "ditor \xcf\x83");
-    EXPECT_EQ(to_upper(""), "");
-    EXPECT_EQ(to_upper("\xe6\x97\xa5"), "\xe6\x97\xa5");
+    EXPECT_EQ(platform::to_upper("caf\xc3\xa9 \xc3\xb1"), "CAF\xc3\x89 \xc3\x91");
+    EXPECT_EQ(platform::to_lower("\xc3\x89" "DITOR \xce\xa3"), "\xc3\xa9" "ditor \xcf\x83");
+    EXPECT_EQ(platform::to_upper(""), "");
+    EXPECT_EQ(platform::to_upper("\xe6\x97\xa5"), "\xe6\x97\xa5");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace ov {
 namespace {
 
 const ImTextureID kFontTexture = reinterpret_cast<ImTextureID>(std::uintptr_t{1});  // the harness atlas
-constexpr ui::Color kTile = ui::rgba(78, 123, 251);
+constexpr Color kTile = rgba(78, 123, 251);
 
 struct Painted {
     int vertices = 0;
@@ -80,7 +80,7 @@ TEST(AppIcon, OfficialPicturesReplaceTheTile) {
     test::Harness h;
     const ui::Rect rect{10, 10, 74, 74};
     const Painted shadow = painted(h, [&](ImDrawList* dl) {
-        dl->AddRectFilled({rect.left, rect.top + 2}, {rect.right, rect.bottom + 2}, ui::rgba(0, 0, 0, 25), 11);
+        dl->AddRectFilled({rect.left, rect.top + 2}, {rect.right, rect.bottom + 2}, rgba(0, 0, 0, 25), 11);
     });
     for (const char* key : {"plover", "heron"}) {
         const Painted picture = icon(h, "OP", key, rect);
@@ -120,17 +120,17 @@ namespace ov {
 namespace {
 
 // A pixel of a decoded picture.
-ui::Color pixel(const ui::Image& image, int x, int y) {
+Color pixel(const ui::Image& image, int x, int y) {
     const std::size_t i = (std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4;
-    return ui::rgba(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]);
+    return rgba(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]);
 }
 
 int white_pixels(const ui::Image& image) {
     int n = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const ui::Color c = pixel(image, x, y);
-            n += ui::red(c) > 230 && ui::green(c) > 230 && ui::blue(c) > 230 && ui::alpha(c) == 255;
+            const Color c = pixel(image, x, y);
+            n += red(c) > 230 && green(c) > 230 && blue(c) > 230 && alpha(c) == 255;
         }
     return n;
 }
@@ -150,14 +150,14 @@ TEST(MenuIcon, TheTileWithItsGlyphOrInitialsOnATransparentSquare) {
         ASSERT_TRUE(image) << image.error();
         ASSERT_EQ(image->width, 256);
         ASSERT_EQ(image->height, 256);
-        EXPECT_EQ(ui::alpha(pixel(*image, 0, 0)), 0);      // outside the tile
-        EXPECT_EQ(ui::alpha(pixel(*image, 255, 255)), 0);
-        EXPECT_EQ(ui::alpha(pixel(*image, 20, 128)), 255);  // the tile's left edge
+        EXPECT_EQ(alpha(pixel(*image, 0, 0)), 0);      // outside the tile
+        EXPECT_EQ(alpha(pixel(*image, 255, 255)), 0);
+        EXPECT_EQ(alpha(pixel(*image, 20, 128)), 255);  // the tile's left edge
         // Near the tile's colour under its faint sheen.
-        const ui::Color edge = pixel(*image, 20, 200);
-        EXPECT_NEAR(ui::red(edge), ui::red(kTile), 12);
-        EXPECT_NEAR(ui::green(edge), ui::green(kTile), 12);
-        EXPECT_NEAR(ui::blue(edge), ui::blue(kTile), 12);
+        const Color edge = pixel(*image, 20, 200);
+        EXPECT_NEAR(red(edge), red(kTile), 12);
+        EXPECT_NEAR(green(edge), green(kTile), 12);
+        EXPECT_NEAR(blue(edge), blue(kTile), 12);
         EXPECT_EQ(white_pixels(*image) > 200, c.marked);
     }
 }

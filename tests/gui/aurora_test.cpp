@@ -9,8 +9,6 @@
 namespace ov {
 namespace {
 
-using ui::rgba;
-using ui::to_premultiplied;
 
 struct Mesh {
     int vertices = 0, indices = 0;
@@ -41,9 +39,9 @@ TEST(Radial, MeshOf145VerticesAnd216Triangles) {
     EXPECT_FLOAT_EQ(m.vtx[0].pos.x, 300);
     // Segment 0 points along +x: inner at 0.45 R with 38 %, outer at R, transparent.
     EXPECT_NEAR(m.vtx[1].pos.x, 345, 1e-3);
-    EXPECT_EQ(to_premultiplied(m.vtx[1].col), ui::rgba(47, 15, 27, 53));  // (124,39,70,140) * 0.38
+    EXPECT_EQ(to_premultiplied(m.vtx[1].col), rgba(47, 15, 27, 53));  // (124,39,70,140) * 0.38
     EXPECT_NEAR(m.vtx[2].pos.x, 400, 1e-3);
-    EXPECT_EQ(ui::alpha(m.vtx[2].col), 0);
+    EXPECT_EQ(alpha(m.vtx[2].col), 0);
 }
 
 TEST(Radial, ZeroRadiusCollapsesToAPoint) {
@@ -66,7 +64,7 @@ TEST(Backdrop, GlowsFollowTheWindowAndTheVariant) {
 
     const auto light = backdrop_glows(window, false);
     const int alphas[] = {77, 71, 55, 66};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(ui::alpha(light[std::size_t(i)].color), alphas[i]) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(alpha(light[std::size_t(i)].color), alphas[i]) << i;
 
     const auto offset = backdrop_glows({100, 50, 300, 1050}, true);  // taller than wide
     EXPECT_FLOAT_EQ(offset[1].centre.x, 100 + 0.7f * 200);
@@ -80,7 +78,7 @@ TEST(Backdrop, BaseThenFourGlows) {
     ASSERT_EQ(m.vertices, 4 + 4 * 145);
     EXPECT_EQ(m.vtx[0].col, rgba(236, 238, 246));
     const int alphas[] = {77, 71, 55, 66};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(ui::alpha(m.vtx[std::size_t(4 + 145 * i)].col), alphas[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(alpha(m.vtx[std::size_t(4 + 145 * i)].col), alphas[i]);
 }
 
 TEST(Glass, ColoursPerVariantAndHover) {

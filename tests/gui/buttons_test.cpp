@@ -1,4 +1,4 @@
-#include "app/buttons.h"
+#include "app/views/buttons.h"
 
 #include <gtest/gtest.h>
 

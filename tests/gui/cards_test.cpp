@@ -1,4 +1,4 @@
-#include "app/cards_view.h"
+#include "app/views/cards_view.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "platform/platform.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"

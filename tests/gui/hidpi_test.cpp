@@ -10,11 +10,11 @@
 #include <tuple>
 #include <vector>
 
+#include "gui/harness.h"
 #include "theme/fonts.h"
 #include "ui/context.h"
 #include "ui/shell.h"
 #include "ui/text.h"
-#include "gui/harness.h"
 
 namespace ov {
 namespace {

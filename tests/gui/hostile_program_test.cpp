@@ -7,10 +7,10 @@
 #include <set>
 
 #include "gui/run_program.h"
-#include "support/on_path.h"
-#include "support/temp_dir.h"
 #include "platform/platform.h"
 #include "support/hostile_catalog.h"
+#include "support/on_path.h"
+#include "support/temp_dir.h"
 
 namespace ov {
 namespace {

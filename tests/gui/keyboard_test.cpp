@@ -6,9 +6,9 @@
 #include <string>
 #include <variant>
 
-#include "app/keyboard.h"
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/views/keyboard.h"
+#include "app/views/views.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
 

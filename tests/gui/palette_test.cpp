@@ -1,4 +1,4 @@
-#include "theme/palette.h"
+#include "base/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 namespace ov {
 namespace {
 
-using ui::rgba;
 
 TEST(Palette, LightFaintBackgroundIsTheInputBackgroundRaisedByTwo) {
     const Palette p = light_palette();

@@ -8,7 +8,6 @@
 namespace ov {
 namespace {
 
-using ui::rgba;
 
 constexpr Color kInk = rgba(0, 0, 0);
 
@@ -201,9 +200,9 @@ TEST(ButtonColors, PerKindAndState) {
 
 TEST(ButtonColors, HoveredSolidIsInkTimesPoint85) {
     const Color light = button_colors(ButtonKind::Solid, light_palette(), true, true).fill;
-    EXPECT_EQ(ui::to_premultiplied(light), rgba(14, 14, 17, 217));
+    EXPECT_EQ(to_premultiplied(light), rgba(14, 14, 17, 217));
     const Color dark = button_colors(ButtonKind::Solid, dark_palette(), true, true).fill;
-    EXPECT_EQ(ui::to_premultiplied(dark), rgba(206, 205, 202, 217));
+    EXPECT_EQ(to_premultiplied(dark), rgba(206, 205, 202, 217));
 }
 
 TEST(Button, ClicksAndShowsTheHandWhenEnabled) {

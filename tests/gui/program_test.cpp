@@ -7,9 +7,9 @@
 #include <set>
 
 #include "gui/run_program.h"
+#include "platform/platform.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"
-#include "platform/platform.h"
 #include "ui/image.h"
 
 namespace ov {

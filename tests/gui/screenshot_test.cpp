@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_dir.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 #include "ui/image.h"
 
 namespace ov::ui {

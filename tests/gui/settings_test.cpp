@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "platform/platform.h"
@@ -304,8 +304,15 @@ TEST_F(SettingsWindow, EscapeClosesTheListBeforeTheWindow) {
     EXPECT_EQ(app.settings.check_every, CheckEvery::Hour);
 }
 
+// The login item is changed by an action, applied after drawing as in a frame.
 class SettingsWindowLoginItem : public SettingsWindow {
 protected:
+    SettingsWindowLoginItem() {
+        draw = [this] {
+            if (app.settings_open) draw_settings_window(app);
+            apply_actions(app);
+        };
+    }
     test::TempDir config;
     test::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().c_str()};
 };

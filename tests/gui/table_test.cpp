@@ -1,4 +1,4 @@
-#include "app/table_view.h"
+#include "app/views/table_view.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 namespace ov {
 namespace {
 
-constexpr ui::Color kInk = ui::rgba(0, 0, 0);
+constexpr Color kInk = rgba(0, 0, 0);
 
 std::vector<std::pair<std::string, float>> rows_of(const ui::TextLayout& laid) {
     std::vector<std::pair<std::string, float>> rows;

@@ -5,7 +5,7 @@
 
 #include "app/launcher_app.h"
 #include "app/list_model.h"
-#include "app/views.h"
+#include "app/views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"

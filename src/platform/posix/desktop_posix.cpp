@@ -3,11 +3,10 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/session.h"
 
 namespace ov::platform {
 
-std::optional<bool> system_prefers_dark() {
+std::optional<bool> system_prefers_dark(const DesktopSession* session) {
     // An explicit choice, mainly for tests and screenshots.
     if (const auto choice = env("SUITEOV_SYSTEM_THEME")) {
         if (*choice == "dark") return true;
@@ -15,7 +14,7 @@ std::optional<bool> system_prefers_dark() {
     }
     // GTK's theme override, e.g. "Adwaita:dark".
     if (const auto gtk = env("GTK_THEME"); gtk && gtk->ends_with(":dark")) return true;
-    return session_prefers_dark();
+    return session ? session->prefers_dark() : std::nullopt;
 }
 
 }  // namespace ov::platform

@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <utility>
 
-#include "i18n/unicode.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -24,6 +24,17 @@ namespace ov::platform {
 namespace {
 
 Error errno_error(int err) { return Error{std::strerror(err)}; }
+
+// Well-formed UTF-8 (ICU's decoder: no overlong forms, surrogates or values past U+10FFFF).
+bool is_utf8(std::string_view text) {
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
 
 // argv for exec: the program name first, then the arguments, null-terminated.
 struct Argv {
@@ -85,7 +96,7 @@ std::string desktop_exec_quote(std::string_view arg) {
 
 std::optional<std::string> env(const char* name) {
     const char* value = std::getenv(name);
-    if (!value || !is_valid_utf8(value)) return std::nullopt;
+    if (!value || !is_utf8(value)) return std::nullopt;
     return std::string(value);
 }
 

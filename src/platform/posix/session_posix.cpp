@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/session.h"
 
 namespace ov::platform {
 namespace {
@@ -35,10 +34,6 @@ constexpr const char* kAppearance = "org.freedesktop.appearance";
 constexpr const char* kColorScheme = "color-scheme";
 constexpr const char* kNotifications = "org.freedesktop.Notifications";
 constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
-
-// -1: no preference, 0: light, 1: dark. Written by the bus thread, read every frame.
-std::atomic<int> g_scheme{-1};
-std::atomic<bool> g_clicked{false};
 
 // The portal's values: 0 no preference, 1 dark, 2 light.
 int scheme_of(std::uint32_t value) { return value == 1 ? 1 : value == 2 ? 0 : -1; }
@@ -57,9 +52,11 @@ bool read_scheme(sd_bus_message* m, std::uint32_t& value) {
     return false;
 }
 
-class Session {
+}  // namespace
+
+class DesktopSession::Impl {
 public:
-    explicit Session(std::function<void()> wake) : wake_(std::move(wake)) {
+    explicit Impl(std::function<void()> wake) : wake_(std::move(wake)) {
         stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (stop_fd_ >= 0) {
             thread_ = std::thread([this] { run(); });
@@ -68,18 +65,16 @@ public:
             settle();
         }
     }
-    ~Session() {
+    ~Impl() {
         if (thread_.joinable()) {
             stopping_ = true;
             poke();
             thread_.join();
         }
         if (stop_fd_ >= 0) close(stop_fd_);
-        g_scheme = -1;
-        g_clicked = false;
     }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     void notify(std::string text, std::string label) {
         if (!open_) return;  // no bus: nothing would ever take it
@@ -99,6 +94,13 @@ public:
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto n = write(stop_fd_, &one, sizeof one);
     }
+
+    std::optional<bool> prefers_dark() const {
+        const int scheme = scheme_.load();
+        if (scheme < 0) return std::nullopt;
+        return scheme == 1;
+    }
+    bool take_click() { return clicked_.exchange(false); }
 
     // Waits a moment for the first answer about the preference, so that the first
     // frame already has the desktop's look.
@@ -154,7 +156,7 @@ private:
         settle();
         bus_ = nullptr;
         sd_bus_flush_close_unref(bus);
-        if (g_scheme.exchange(-1) != -1) wake_();
+        if (scheme_.exchange(-1) != -1) wake_();
     }
 
     // Subscriptions first, then the first read: the bus keeps their order, so no
@@ -173,7 +175,7 @@ private:
             owner_changed + kNotifications + "'",
         };
         for (const std::string& match : matches)
-            if (sd_bus_add_match_async(bus_, nullptr, match.c_str(), &Session::on_signal, nullptr, this) < 0)
+            if (sd_bus_add_match_async(bus_, nullptr, match.c_str(), &Impl::on_signal, nullptr, this) < 0)
                 return false;
         read_preference(true);
         return true;
@@ -181,16 +183,16 @@ private:
 
     void read_preference(bool newer) {
         (void)sd_bus_call_method_async(bus_, nullptr, kPortal, kPortalPath, kSettings, newer ? "ReadOne" : "Read",
-                                       newer ? &Session::on_read_one : &Session::on_read, this, "ss", kAppearance,
+                                       newer ? &Impl::on_read_one : &Impl::on_read, this, "ss", kAppearance,
                                        kColorScheme);
     }
 
     void set_scheme(int scheme) {
-        if (g_scheme.exchange(scheme) != scheme) wake_();
+        if (scheme_.exchange(scheme) != scheme) wake_();
     }
 
     static int on_read_one(sd_bus_message* m, void* data, sd_bus_error*) {
-        auto* self = static_cast<Session*>(data);
+        auto* self = static_cast<Impl*>(data);
         // Portals before version 2 only know Read.
         if (sd_bus_message_is_method_error(m, SD_BUS_ERROR_UNKNOWN_METHOD)) {
             self->read_preference(false);
@@ -200,7 +202,7 @@ private:
         return 0;
     }
     static int on_read(sd_bus_message* m, void* data, sd_bus_error*) {
-        static_cast<Session*>(data)->take_reading(m);
+        static_cast<Impl*>(data)->take_reading(m);
         return 0;
     }
     void take_reading(sd_bus_message* m) {
@@ -215,7 +217,7 @@ private:
     }
 
     static int on_notify_reply(sd_bus_message* m, void* data, sd_bus_error*) {
-        auto* self = static_cast<Session*>(data);
+        auto* self = static_cast<Impl*>(data);
         std::uint32_t id = 0;
         const char* sender = sd_bus_message_get_sender(m);
         if (sd_bus_message_is_method_error(m, nullptr) || !sender || sd_bus_message_read(m, "u", &id) <= 0) return 0;
@@ -228,7 +230,7 @@ private:
     // Signals are taken only from the names' current owners: anyone on the bus
     // can send a signal that looks like theirs.
     static int on_signal(sd_bus_message* m, void* data, sd_bus_error*) {
-        auto* self = static_cast<Session*>(data);
+        auto* self = static_cast<Impl*>(data);
         const char* sender = sd_bus_message_get_sender(m);
         if (!sender) return 0;
         if (sd_bus_message_is_signal(m, "org.freedesktop.DBus", "NameOwnerChanged")) {
@@ -260,7 +262,7 @@ private:
             const char* action = nullptr;
             if (sd_bus_message_read(m, "us", &id, &action) <= 0) return 0;
             if (std::strcmp(action, "default") == 0 && self->sent_.count(id)) {
-                g_clicked = true;
+                self->clicked_ = true;
                 self->wake_();
             }
         } else if (sd_bus_message_is_signal(m, kNotifications, "NotificationClosed")) {
@@ -287,12 +289,15 @@ private:
                                                 "suite-ov-launcher", item.text.c_str(), "", 2, "default",
                                                 item.label.c_str(), 1, "desktop-entry", "s", "suite-ov-launcher",
                                                 std::int32_t(-1));
-            if (r >= 0) (void)sd_bus_call_async(bus_, nullptr, m, &Session::on_notify_reply, this, 0);
+            if (r >= 0) (void)sd_bus_call_async(bus_, nullptr, m, &Impl::on_notify_reply, this, 0);
             sd_bus_message_unref(m);
         }
     }
 
     std::function<void()> wake_;
+    // -1: no preference, 0: light, 1: dark. Written by the bus thread, read every frame.
+    std::atomic<int> scheme_{-1};
+    std::atomic<bool> clicked_{false};
     int stop_fd_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
@@ -309,37 +314,19 @@ private:
     std::thread thread_;  // last: it starts once everything above exists
 };
 
-std::mutex g_session_mutex;
-std::unique_ptr<Session> g_session;
 
-}  // namespace
-
-void start_desktop_session(std::function<void()> wake) {
-    std::lock_guard lock(g_session_mutex);
-    if (g_session) return;
-    g_session = std::make_unique<Session>(std::move(wake));
-    g_session->wait_settled(std::chrono::milliseconds(250));
+DesktopSession::DesktopSession(std::function<void()> wake) : impl_(std::make_unique<Impl>(std::move(wake))) {
+    impl_->wait_settled(std::chrono::milliseconds(250));
 }
 
-void stop_desktop_session() {
-    std::unique_ptr<Session> session;
-    {
-        std::lock_guard lock(g_session_mutex);
-        session = std::move(g_session);
-    }
+DesktopSession::~DesktopSession() = default;
+
+std::optional<bool> DesktopSession::prefers_dark() const { return impl_->prefers_dark(); }
+
+void DesktopSession::notify(const std::string& text, const std::string& open_label) {
+    impl_->notify(text, open_label);
 }
 
-void notify(const std::string& text, const std::string& open_label) {
-    std::lock_guard lock(g_session_mutex);
-    if (g_session) g_session->notify(text, open_label);
-}
-
-bool take_notification_click() { return g_clicked.exchange(false); }
-
-std::optional<bool> session_prefers_dark() {
-    const int scheme = g_scheme.load();
-    if (scheme < 0) return std::nullopt;
-    return scheme == 1;
-}
+bool DesktopSession::take_notification_click() { return impl_->take_click(); }
 
 }  // namespace ov::platform

@@ -1,16 +1,23 @@
 // Case mapping through icu.dll, loaded at run time: MinGW has no import library
-// for it, and older systems do not have it at all.
-#include "platform/win32/case_map.h"
+// for it, and older systems do not have it at all. Where icu.dll is missing, the
+// system's simple mapping (LCMapStringEx) stands in: one character for one, so
+// "ß" stays "ß" instead of becoming "SS".
+#include <string>
+#include <string_view>
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 
+#include "platform/platform.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 
-namespace ov::platform::win32 {
+namespace ov::platform {
 namespace {
+
+using win32::to_utf8;
+using win32::to_wide;
 
 // The few ICU C functions used, by the versionless names icu.dll exports.
 // UErrorCode is an int-sized enum: 0 is success, above 0 a failure.
@@ -86,8 +93,6 @@ std::string map_with_system(std::string_view text, bool upper) {
     return utf8 ? std::move(*utf8) : std::string(text);
 }
 
-}  // namespace
-
 std::string map_case(std::string_view utf8, bool upper) {
     if (utf8.empty()) return {};
     if (utf8.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max() / 3)) return std::string(utf8);
@@ -95,4 +100,9 @@ std::string map_case(std::string_view utf8, bool upper) {
     return map_with_system(utf8, upper);
 }
 
-}  // namespace ov::platform::win32
+}  // namespace
+
+std::string to_upper(std::string_view text) { return map_case(text, true); }
+std::string to_lower(std::string_view text) { return map_case(text, false); }
+
+}  // namespace ov::platform

@@ -93,7 +93,7 @@ FontFiles find_fonts() {
     return files;
 }
 
-std::optional<bool> system_prefers_dark() {
+std::optional<bool> system_prefers_dark(const DesktopSession*) {
     DWORD light = 0;
     DWORD size = sizeof light;
     const LSTATUS status =

@@ -31,19 +31,21 @@ void copy_text(wchar_t (&to)[N], const std::wstring& from) {
     to[n] = L'\0';
 }
 
-class Session {
+}  // namespace
+
+class DesktopSession::Impl {
 public:
-    explicit Session(std::function<void()> wake) : wake_(std::move(wake)) {
+    explicit Impl(std::function<void()> wake) : wake_(std::move(wake)) {
         thread_ = std::thread([this] { run(); });
         std::unique_lock lock(mutex_);
         ready_cv_.wait(lock, [this] { return ready_; });
     }
-    ~Session() {
+    ~Impl() {
         if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
         if (thread_.joinable()) thread_.join();
     }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     void notify(const std::string& text) {
         const auto wide = win32::to_wide(text);
@@ -58,9 +60,9 @@ public:
 
 private:
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-        auto* self = reinterpret_cast<Session*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* self = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (message == WM_NCCREATE) {
-            self = static_cast<Session*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+            self = static_cast<Impl*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         }
         if (self) {
@@ -85,7 +87,7 @@ private:
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSEXW window_class{};
         window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = &Session::window_proc;
+        window_class.lpfnWndProc = &Impl::window_proc;
         window_class.hInstance = instance;
         window_class.lpszClassName = kWindowClass;
         RegisterClassExW(&window_class);  // fails harmlessly when a previous session registered it
@@ -159,32 +161,15 @@ private:
     std::thread thread_;
 };
 
-std::mutex g_session_mutex;
-std::unique_ptr<Session> g_session;
+DesktopSession::DesktopSession(std::function<void()> wake) : impl_(std::make_unique<Impl>(std::move(wake))) {}
 
-}  // namespace
+DesktopSession::~DesktopSession() = default;
 
-void start_desktop_session(std::function<void()> wake) {
-    std::lock_guard lock(g_session_mutex);
-    if (!g_session) g_session = std::make_unique<Session>(std::move(wake));
-}
+// Read from the registry each frame instead (system_prefers_dark).
+std::optional<bool> DesktopSession::prefers_dark() const { return std::nullopt; }
 
-void stop_desktop_session() {
-    std::unique_ptr<Session> session;
-    {
-        std::lock_guard lock(g_session_mutex);
-        session = std::move(g_session);
-    }
-}
+void DesktopSession::notify(const std::string& text, const std::string&) { impl_->notify(text); }
 
-void notify(const std::string& text, const std::string&) {
-    std::lock_guard lock(g_session_mutex);
-    if (g_session) g_session->notify(text);
-}
-
-bool take_notification_click() {
-    std::lock_guard lock(g_session_mutex);
-    return g_session && g_session->take_click();
-}
+bool DesktopSession::take_notification_click() { return impl_->take_click(); }
 
 }  // namespace ov::platform

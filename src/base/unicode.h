@@ -1,14 +1,11 @@
 #pragma once
-// Unicode text helpers on UTF-8: full case mapping and white space.
+// Unicode text helpers on UTF-8: validity and white space. Case mapping needs the
+// Unicode tables, which the platform layer brings (platform::to_upper, to_lower).
 
 #include <string>
 #include <string_view>
 
 namespace ov {
-
-// Full Unicode case mapping (a character may become several); locale-neutral.
-std::string to_upper(std::string_view text);
-std::string to_lower(std::string_view text);
 
 // Unicode White_Space property.
 bool is_space(char32_t c);

@@ -1,4 +1,4 @@
-#include "app/keyboard.h"
+#include "app/views/keyboard.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

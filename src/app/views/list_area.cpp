@@ -1,8 +1,8 @@
-#include "app/cards_view.h"
-#include "app/catalog_error_bar.h"
 #include "app/launcher_app.h"
-#include "app/table_view.h"
-#include "app/views.h"
+#include "app/views/cards_view.h"
+#include "app/views/catalog_error_bar.h"
+#include "app/views/table_view.h"
+#include "app/views/views.h"
 
 namespace ov {
 

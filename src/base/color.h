@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace ov::ui {
+namespace ov {
 
 using Color = std::uint32_t;
 
@@ -52,4 +52,4 @@ constexpr Color scale_premultiplied(Color c, double factor) {
     return from_premultiplied(s(red(p)), s(green(p)), s(blue(p)), a);
 }
 
-}  // namespace ov::ui
+}  // namespace ov

@@ -1,16 +1,14 @@
 #pragma once
-// The launcher's two colour sets and the rule that picks one. Plain data with no
-// toolkit dependency, so the engine can hold the current palette.
+// The launcher's two colour sets. Plain data with no toolkit dependency, so the
+// engine can hold the current palette.
 
 #include <cstdint>
-#include <optional>
 
-#include "store/settings.h"
-#include "ui/color.h"
+#include "base/color.h"
 
 namespace ov {
 
-// Colours in Dear ImGui's byte order (ui::rgba); all are opaque.
+// Colours in Dear ImGui's byte order (rgba); all are opaque.
 struct Palette {
     bool dark = false;
     std::uint32_t bg = 0;
@@ -34,7 +32,6 @@ struct Palette {
 };
 
 constexpr Palette light_palette() {
-    using ui::rgba;
     return {
         .dark = false,
         .bg = rgba(242, 241, 238),
@@ -57,7 +54,6 @@ constexpr Palette light_palette() {
 }
 
 constexpr Palette dark_palette() {
-    using ui::rgba;
     return {
         .dark = true,
         .bg = rgba(21, 21, 24),
@@ -77,16 +73,6 @@ constexpr Palette dark_palette() {
         .danger = rgba(255, 122, 112),
         .accent = rgba(142, 180, 255),
     };
-}
-
-// The palette to push this frame, or nothing when `applied_dark` (the variant
-// pushed last; absent before the first) already matches the choice. "System"
-// follows the desktop's preference and is light when there is none.
-constexpr std::optional<Palette> choose_palette(Theme theme, std::optional<bool> system_dark,
-                                                std::optional<bool> applied_dark) {
-    const bool dark = theme == Theme::Dark || (theme == Theme::System && system_dark.value_or(false));
-    if (applied_dark == dark) return std::nullopt;
-    return dark ? dark_palette() : light_palette();
 }
 
 }  // namespace ov

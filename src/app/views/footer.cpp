@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/views/views.h"
 #include "i18n/dates.h"
 #include "i18n/translate.h"
 #include "store/values.h"

@@ -21,7 +21,7 @@ void main_button(LauncherApp& app, ImGuiID id, const ui::Rect& rect, const AppEn
 void more_button(LauncherApp& app, const ui::Rect& rect, const AppEntry& entry);
 
 // The colour a status caption is drawn in: the app ink, or text_dim.
-ui::Color caption_color(const LauncherApp& app, const AppEntry& entry, CaptionColor color);
+Color caption_color(const LauncherApp& app, const AppEntry& entry, CaptionColor color);
 // The status caption (status_caps) in capitals and its colour, placed by `anchor`.
 ui::Rect draw_status_caption(ImDrawList* painter, const LauncherApp& app, const AppEntry& entry, AppStatus status,
                              float x, float y, Anchor anchor, float size, float spacing);

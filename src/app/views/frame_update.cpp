@@ -1,11 +1,13 @@
-#include "app/frame_update.h"
+#include "app/views/frame_update.h"
 
 #include <imgui.h>
 
+#include <utility>
+
 #include "app/frame_steps.h"
-#include "app/keyboard.h"
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/views/keyboard.h"
+#include "app/views/views.h"
 #include "aurora/aurora.h"
 #include "theme/style.h"
 #include "ui/layer.h"
@@ -54,6 +56,8 @@ void update(LauncherApp& app, ui::Frame& frame) {
 
     apply_actions(app);
     frame.repaint_after(finish_frame(app));
+    for (Notice& notice : std::exchange(app.notices, {}))
+        frame.out.notifications.emplace_back(std::move(notice.text), std::move(notice.open_label));
 }
 
 }  // namespace ov

@@ -1,4 +1,4 @@
-#include "app/buttons.h"
+#include "app/views/buttons.h"
 
 #include <imgui_internal.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/launcher_app.h"
-#include "app/view_common.h"
+#include "app/views/view_common.h"
 #include "aurora/aurora.h"
 #include "i18n/translate.h"
 #include "theme/fonts.h"
@@ -32,7 +32,7 @@ void progress_pill(const LauncherApp& app, const ui::Rect& rect, const AppEntry&
         const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
         const float fill_right = std::floor((rect.left + f * ui::width(rect)) * scale) / scale;
         painter->PushClipRect(ui::min(rect), {fill_right, rect.bottom}, true);
-        painter->AddRectFilled(ui::min(rect), ui::max(rect), ui::with_alpha(app_ink(entry, palette), 110), r);
+        painter->AddRectFilled(ui::min(rect), ui::max(rect), with_alpha(app_ink(entry, palette), 110), r);
         painter->PopClipRect();
     }
 
@@ -91,7 +91,7 @@ std::optional<Action> menu_items(const LauncherApp& app, const AppEntry& entry) 
 
 }  // namespace
 
-ui::Color caption_color(const LauncherApp& app, const AppEntry& entry, CaptionColor color) {
+Color caption_color(const LauncherApp& app, const AppEntry& entry, CaptionColor color) {
     return color == CaptionColor::Dim ? app.palette.text_dim : app_ink(entry, app.palette);
 }
 

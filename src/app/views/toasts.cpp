@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/views/views.h"
 #include "theme/fonts.h"
 
 namespace ov {

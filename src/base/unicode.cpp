@@ -1,10 +1,6 @@
-// The Windows build of unicode.h: no ICU to link against, so case mapping asks
-// the system (icu.dll where present) and the rest is done here.
-#include "i18n/unicode.h"
+#include "base/unicode.h"
 
 #include <cstdint>
-
-#include "platform/win32/case_map.h"
 
 namespace ov {
 namespace {
@@ -50,9 +46,6 @@ size_t previous_start(std::string_view text, size_t begin, size_t end) {
 }
 
 }  // namespace
-
-std::string to_upper(std::string_view text) { return platform::win32::map_case(text, true); }
-std::string to_lower(std::string_view text) { return platform::win32::map_case(text, false); }
 
 // The White_Space property's full list (Unicode 15), small and fixed.
 bool is_space(char32_t c) {

@@ -1,4 +1,4 @@
-#include "app/table_view.h"
+#include "app/views/table_view.h"
 
 #include <imgui.h>
 
@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/buttons.h"
-#include "app/keyboard.h"
 #include "app/launcher_app.h"
 #include "app/list_model.h"
-#include "app/view_common.h"
+#include "app/settings_edits.h"
+#include "app/views/buttons.h"
+#include "app/views/keyboard.h"
+#include "app/views/view_common.h"
 #include "i18n/dates.h"
+#include "store/values.h"
 #include "theme/app_icon.h"
 #include "theme/fonts.h"
-#include "store/values.h"
 #include "theme/primitives.h"
 
 namespace ov {
@@ -54,21 +55,6 @@ void hover_text(const ui::Response& r, std::string_view text) {
     if (r.hovered) ImGui::SetTooltip("%.*s", int(text.size()), text.data());
 }
 
-bool column_active(const Settings& s, SortKey key) {
-    return s.sort == key || (key == SortKey::NameAz && s.sort == SortKey::NameZa);
-}
-
-void click_column(Settings& s, SortKey key) {
-    if (key == SortKey::NameAz) {
-        s.sort = s.sort == SortKey::NameAz ? SortKey::NameZa : SortKey::NameAz;
-    } else if (s.sort == key) {
-        s.sort_descending = !s.sort_descending;
-    } else {
-        s.sort = key;
-        s.sort_descending = false;
-    }
-}
-
 void draw_header(LauncherApp& app, const ui::Rect& header) {
     const Palette& p = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -91,10 +77,7 @@ void draw_header(LauncherApp& app, const ui::Rect& header) {
         }
         draw_caps(painter, cell.left + 14, mid, Anchor::left_center(), label, 10, active ? p.text : p.text_dim, 1.6f);
 
-        if (r.clicked) {
-            click_column(app.settings, column.key);
-            app.settings_dirty = true;
-        }
+        if (r.clicked) sort_by_column(app, column.key);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/catalog_error_bar.h"
+#include "app/views/catalog_error_bar.h"
 
 #include <imgui.h>
 

@@ -12,7 +12,8 @@
 
 #include "app/launcher_app.h"
 #include "app/list_model.h"
-#include "app/views.h"
+#include "app/settings_edits.h"
+#include "app/views/views.h"
 #include "aurora/aurora.h"
 #include "i18n/translate.h"
 #include "theme/fonts.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr float kBlockWidth = 558;  // search 280, sort 190, check 32, view 32 and three gaps of 8
 constexpr float kRightButtons = 186;
 constexpr float kUpdateAllWidth = 150;
-constexpr ui::Color kCloseHover = ui::rgba(196, 43, 28);
+constexpr Color kCloseHover = rgba(196, 43, 28);
 
 void hover_text(const ui::Response& r, std::string_view text) {
     if (r.hovered) ImGui::SetTooltip("%.*s", int(text.size()), text.data());
@@ -92,7 +93,7 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     if (clearable) {
         const ImVec2 c{box.right - 17, m};
         const ui::Response clear = ui::interact(ImGui::GetID("search-clear"), {c.x - 11, box.top, c.x + 11, box.bottom});
-        const ui::Color color = clear.hovered ? p.text : p.text_dim;
+        const Color color = clear.hovered ? p.text : p.text_dim;
         painter->AddLine({c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, color, 1.4f);
         painter->AddLine({c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, color, 1.4f);
         hover_text(clear, app.t("Clear the search"));
@@ -138,11 +139,7 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
         for (const SortKey key : {SortKey::Suite, SortKey::RecentlyUpdated, SortKey::FrequentlyUsed, SortKey::NameAz,
                                   SortKey::NameZa}) {
             const std::string label(sort_label(app, key));
-            if (ImGui::Selectable(label.c_str(), app.settings.sort == key)) {
-                app.settings.sort = key;
-                app.settings.sort_descending = false;
-                app.settings_dirty = true;
-            }
+            if (ImGui::Selectable(label.c_str(), app.settings.sort == key)) sort_by(app, key);
         }
         ImGui::EndPopup();
     }
@@ -150,7 +147,7 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
 }
 
 // The refresh glyph: an open arc and an arrowhead at its start, turned by `a`.
-void draw_refresh(ImDrawList* painter, ImVec2 c, float a, ui::Color color) {
+void draw_refresh(ImDrawList* painter, ImVec2 c, float a, Color color) {
     constexpr int kPoints = 25;
     std::array<ImVec2, kPoints> arc;
     for (int i = 0; i < kPoints; ++i) {
@@ -195,10 +192,7 @@ void draw_view_switch(LauncherApp& app, const ui::Rect& button) {
             for (const float dy : {-3.75f, 3.75f})
                 painter->AddRectFilled({c.x + dx - 3, c.y + dy - 3}, {c.x + dx + 3, c.y + dy + 3}, p.text);
     }
-    if (r.clicked) {
-        app.settings.view = app.settings.view == View::Grid ? View::Table : View::Grid;
-        app.settings_dirty = true;
-    }
+    if (r.clicked) set_view(app, app.settings.view == View::Grid ? View::Table : View::Grid);
 }
 
 // The control block: its left edge and the widths of the two controls that give
@@ -228,7 +222,7 @@ ControlBlock control_block(float e, float l, float r) {
 
 enum class WindowButton { Settings, Minimize, Maximize, Close };
 
-void draw_gear(ImDrawList* painter, ImVec2 c, ui::Color color) {
+void draw_gear(ImDrawList* painter, ImVec2 c, Color color) {
     for (int i = 0; i < 8; ++i) {
         const float angle = float(i) * std::numbers::pi_v<float> / 4;
         const ImVec2 dir{std::cos(angle), std::sin(angle)};
@@ -238,8 +232,8 @@ void draw_gear(ImDrawList* painter, ImVec2 c, ui::Color color) {
     painter->AddCircle(c, 2.4f, color, 0, 1.4f);
 }
 
-void draw_window_glyph(WindowButton which, ImDrawList* painter, ImVec2 c, ui::Color color, bool maximized,
-                       ui::Color front_fill) {
+void draw_window_glyph(WindowButton which, ImDrawList* painter, ImVec2 c, Color color, bool maximized,
+                       Color front_fill) {
     switch (which) {
     case WindowButton::Settings: draw_gear(painter, c, color); break;
     case WindowButton::Minimize: painter->AddLine({c.x - 5, c.y}, {c.x + 5, c.y}, color); break;
@@ -248,7 +242,7 @@ void draw_window_glyph(WindowButton which, ImDrawList* painter, ImVec2 c, ui::Co
             painter->AddRect({c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, color);
         } else {
             painter->AddRect({c.x - 3, c.y - 7}, {c.x + 7, c.y + 3}, color);
-            if (ui::alpha(front_fill) > 0) painter->AddRectFilled({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, front_fill);
+            if (alpha(front_fill) > 0) painter->AddRectFilled({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, front_fill);
             painter->AddRect({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, color);
         }
         break;
@@ -278,7 +272,7 @@ void draw_window_buttons(LauncherApp& app, ui::Frame& frame, float r, float t) {
         const ui::Response hit = ui::interact(ImGui::GetID(spec.id), rect);
         const bool close = spec.which == WindowButton::Close;
         if (hit.hovered) painter->AddRectFilled(ui::min(rect), ui::max(rect), close ? kCloseHover : p.bg_hover);
-        const ui::Color glyph = close && hit.hovered ? ui::rgba(255, 255, 255) : p.text;
+        const Color glyph = close && hit.hovered ? rgba(255, 255, 255) : p.text;
         const ImVec2 c = ui::center(rect);
         draw_window_glyph(spec.which, painter, {std::round(c.x), std::round(c.y)}, glyph, frame.maximized,
                           hit.hovered ? p.bg_hover : 0u);

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace ov::ui {
+namespace ov {
 
 class Fingerprint {
 public:
@@ -38,4 +38,4 @@ private:
     std::uint64_t h_ = 1469598103934665603ull;
 };
 
-}  // namespace ov::ui
+}  // namespace ov

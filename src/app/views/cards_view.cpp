@@ -1,4 +1,4 @@
-#include "app/cards_view.h"
+#include "app/views/cards_view.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/buttons.h"
-#include "app/keyboard.h"
 #include "app/launcher_app.h"
 #include "app/list_model.h"
-#include "app/view_common.h"
+#include "app/settings_edits.h"
+#include "app/views/buttons.h"
+#include "app/views/keyboard.h"
+#include "app/views/view_common.h"
 #include "aurora/aurora.h"
 #include "i18n/dates.h"
 #include "i18n/translate.h"
@@ -25,8 +26,6 @@
 namespace ov {
 namespace {
 
-using ui::from_premultiplied;
-using ui::rgba;
 
 constexpr float kGap = 16;           // between side cards, both ways
 constexpr float kMinCellHeight = 176;
@@ -50,12 +49,12 @@ std::string join(const std::vector<std::string>& parts) {
     return out;
 }
 
-ui::Color lerp_color(ui::Color a, ui::Color b, float t) {
+Color lerp_color(Color a, Color b, float t) {
     const auto mix = [t](std::uint8_t x, std::uint8_t y) {
         return static_cast<std::uint8_t>(std::lround(float(x) + (float(y) - float(x)) * t));
     };
-    return rgba(mix(ui::red(a), ui::red(b)), mix(ui::green(a), ui::green(b)), mix(ui::blue(a), ui::blue(b)),
-                mix(ui::alpha(a), ui::alpha(b)));
+    return rgba(mix(red(a), red(b)), mix(green(a), green(b)), mix(blue(a), blue(b)),
+                mix(alpha(a), alpha(b)));
 }
 
 // The glow of radial() (full colour at the centre, 38 % at 0.45 R, nothing at
@@ -77,8 +76,8 @@ void glow_in(ImDrawList* painter, const ui::Rect& rect, float rounding, ImVec2 c
         }
     }
 
-    const Color inner = ui::scale_premultiplied(color, 0.38);
-    const Color outer = ui::with_alpha(color, 0);
+    const Color inner = scale_premultiplied(color, 0.38);
+    const Color outer = with_alpha(color, 0);
     const float knee = 0.45f * radius;
     const auto colour_at = [&](float d) {
         if (d <= knee) return lerp_color(color, inner, d / knee);
@@ -132,7 +131,7 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
     glass(painter, card, 26, palette.dark, false);
     if (app.focused == entry.id) draw_focus_ring(app, card, 26);
     glow_in(painter, card, 26, {card.left + 0.22f * cw, card.top + 0.22f * ch}, 0.9f * cw,
-            ui::with_alpha(brand_color(entry), palette.dark ? 60 : 45));
+            with_alpha(brand_color(entry), palette.dark ? 60 : 45));
     // First, so that the buttons drawn over it take their own clicks.
     if (ui::interact(app_widget_id("hero", entry.id), card).clicked)
         app.actions.push_back(action::ShowDetails{entry.id});
@@ -263,10 +262,7 @@ void draw_list_tile(LauncherApp& app, const ui::Rect& cell) {
     const float gx = label.right + 14;
     for (const float dy : {-5.0f, 0.0f, 5.0f}) painter->AddLine({gx - 7, c.y + dy}, {gx + 7, c.y + dy}, color, 1.5f);
 
-    if (r.clicked) {
-        app.settings.view = View::Table;
-        app.settings_dirty = true;
-    }
+    if (r.clicked) set_view(app, View::Table);
 }
 
 // The other apps in a scrolling grid, with the "Show as list" tile where a cell is free.

@@ -1,10 +1,10 @@
-#include "catalog/feed.h"
+#include "jobs/feed.h"
 
 #include <algorithm>
 #include <array>
 #include <set>
 
-#include "i18n/unicode.h"
+#include "base/unicode.h"
 #include "jobs/safe_names.h"
 
 namespace ov {

@@ -1,0 +1,155 @@
+// The source tree's layers, as docs/architecture.md draws them: every include goes
+// to the same layer or one below it, only the platform layer includes the
+// operating system, and only the toolkit and what stands on it include the
+// toolkit's libraries. A new folder must be given its layer here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ov {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Layer {
+    std::string_view name;
+    std::vector<std::string_view> folders;  // below src/; the longest match decides
+};
+
+// Lowest first.
+const std::vector<Layer>& layers() {
+    static const std::vector<Layer> all = {
+        {"platform", {"platform"}},
+        {"base", {"base"}},
+        {"store", {"store"}},
+        {"catalog", {"catalog"}},
+        {"i18n", {"i18n"}},
+        {"jobs", {"jobs"}},
+        {"engine", {"app"}},
+        {"toolkit", {"ui"}},
+        {"look", {"theme", "aurora"}},
+        {"views", {"app/views", "dialogs"}},
+        {"entry", {"main"}},
+    };
+    return all;
+}
+
+constexpr std::size_t kToolkit = 7;
+
+// The layer of a path below src/, if any: "app/launcher_app.h" is the engine's,
+// "app/views/cards_view.h" the views'.
+std::optional<std::size_t> layer_of(std::string_view path) {
+    std::optional<std::size_t> found;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < layers().size(); ++i)
+        for (std::string_view folder : layers()[i].folders)
+            if (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/' &&
+                folder.size() > longest) {
+                found = i;
+                longest = folder.size();
+            }
+    return found;
+}
+
+std::string_view name_of(std::size_t layer) { return layers()[layer].name; }
+
+// Headers of the operating system and of the libraries the platform layer wraps.
+bool is_system_header(std::string_view header) {
+    static const std::regex os(
+        R"(^(windows\.h|shellapi\.h|shlobj\.h|shobjidl\.h|objbase\.h|knownfolders\.h|bcrypt\.h|unistd\.h|poll\.h|)"
+        R"(fcntl\.h|spawn\.h|signal\.h|pwd\.h|dlfcn\.h|sys/.*|systemd/.*|unicode/.*|openssl/.*|fontconfig/.*)$)",
+        std::regex::icase);
+    return std::regex_match(std::string(header), os);
+}
+
+// Headers of the window and drawing libraries.
+bool is_toolkit_header(std::string_view header) {
+    static const std::regex toolkit(R"(^(imgui.*|backends/.*|SDL.*|GL/.*|stb_.*|ft2build\.h|freetype/.*)$)");
+    return std::regex_match(std::string(header), toolkit);
+}
+
+struct Include {
+    std::string from;  // below src/
+    int line = 0;
+    std::string header;
+    bool quoted = false;
+};
+
+// The sources below `src`, as paths below it.
+std::vector<std::string> sources_in(const fs::path& src) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+            found.push_back(fs::relative(entry.path(), src).generic_string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<Include> includes_of(const fs::path& src, const std::vector<std::string>& sources) {
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<Include> found;
+    for (const std::string& from : sources) {
+        std::ifstream file(src / from);
+        std::string line;
+        int number = 0;
+        while (std::getline(file, line)) {
+            ++number;
+            std::smatch m;
+            if (std::regex_search(line, m, include)) found.push_back({from, number, m[2], m[1] == "\""});
+        }
+    }
+    return found;
+}
+
+TEST(Layers, TheLayerTableKnowsWhereTheToolkitBegins) {
+    EXPECT_EQ(name_of(kToolkit), "toolkit");
+    EXPECT_EQ(layer_of("app/views/views.h"), layer_of("dialogs/modal.h"));
+    EXPECT_EQ(layer_of("app/launcher_app.h"), std::optional<std::size_t>(6));
+    EXPECT_EQ(layer_of("platform/posix/case_posix.cpp"), std::optional<std::size_t>(0));
+    EXPECT_EQ(layer_of("apple/x.h"), std::nullopt);
+}
+
+TEST(Layers, EveryIncludeGoesDownward) {
+    const fs::path src = fs::path(SUITEOV_SOURCE_DIR) / "src";
+    const std::vector<std::string> sources = sources_in(src);
+    ASSERT_FALSE(sources.empty()) << src;
+    std::vector<std::string> faults;
+    for (const std::string& file : sources)
+        if (!layer_of(file))
+            faults.push_back(file + ": a folder with no layer; add it to the table here and to docs/architecture.md");
+    for (const Include& inc : includes_of(src, sources)) {
+        const std::string where = inc.from + ":" + std::to_string(inc.line) + ": ";
+        const auto from = layer_of(inc.from);
+        if (!from) continue;
+        if (inc.quoted) {
+            const auto to = layer_of(inc.header);
+            if (!to) {
+                faults.push_back(where + "\"" + inc.header + "\" is in no layer");
+            } else if (*to > *from) {
+                faults.push_back(where + std::string(name_of(*from)) + " includes \"" + inc.header + "\" of " +
+                                 std::string(name_of(*to)) + ", a layer above it");
+            }
+            continue;
+        }
+        if (is_system_header(inc.header) && *from != 0)
+            faults.push_back(where + "<" + inc.header + "> belongs behind the platform layer");
+        if (is_toolkit_header(inc.header) && *from < kToolkit)
+            faults.push_back(where + std::string(name_of(*from)) + " includes <" + inc.header +
+                             ">; only the toolkit and the layers above it draw");
+    }
+    std::string text;
+    for (const std::string& f : faults) text += f + "\n";
+    EXPECT_TRUE(faults.empty()) << text;
+}
+
+}  // namespace
+}  // namespace ov
