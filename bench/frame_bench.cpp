@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "app/frame_update.h"
 #include "app/launcher_app.h"
-#include "app/views.h"
+#include "app/views/frame_update.h"
+#include "app/views/views.h"
 #include "catalog/catalog.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"

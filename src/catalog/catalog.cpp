@@ -27,7 +27,6 @@ TOML_IMPL_NAMESPACE_END;
 #include <string_view>
 #include <vector>
 
-#include "base/unicode.h"
 #include "platform/platform.h"
 
 namespace ov {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/unicode.h"
 #include "platform/platform.h"
 #include "theme/fonts.h"
 

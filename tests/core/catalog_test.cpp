@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "base/unicode.h"
 #include "catalog/default_catalog.h"
 #include "platform/platform.h"
 

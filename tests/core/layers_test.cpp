@@ -1,6 +1,6 @@
-// The source tree's layers, as docs/architecture.md draws them: every include goes
-// to the same layer or one below it, only the platform layer includes the
-// operating system, and only the toolkit and what stands on it include the
+// The source tree's layers, as docs/architecture.md draws them: a file includes its
+// own layer and the layers below it that its layer uses, only the platform layer
+// includes the operating system, and only the layers that draw include the
 // toolkit's libraries. A new folder must be given its layer here.
 #include <gtest/gtest.h>
 
@@ -21,27 +21,33 @@ namespace fs = std::filesystem;
 struct Layer {
     std::string_view name;
     std::vector<std::string_view> folders;  // below src/; the longest match decides
+    std::vector<std::string_view> uses;     // the layers below it that it may include
+    bool draws = false;                     // may include ImGui, SDL and OpenGL
 };
 
-// Lowest first.
+// Lowest first: a layer uses only layers listed before it.
 const std::vector<Layer>& layers() {
     static const std::vector<Layer> all = {
-        {"platform", {"platform"}},
-        {"base", {"base"}},
-        {"store", {"store"}},
-        {"catalog", {"catalog"}},
-        {"i18n", {"i18n"}},
-        {"jobs", {"jobs"}},
-        {"engine", {"app"}},
-        {"toolkit", {"ui"}},
-        {"look", {"theme", "aurora"}},
-        {"views", {"app/views", "dialogs"}},
-        {"entry", {"main"}},
+        {"platform", {"platform"}, {}},
+        {"base", {"base"}, {"platform"}},
+        {"store", {"store"}, {"platform", "base"}},
+        {"catalog", {"catalog"}, {"platform", "base", "store"}},
+        {"i18n", {"i18n"}, {"platform", "base", "store", "catalog"}},
+        {"jobs", {"jobs"}, {"platform", "base", "store", "catalog", "i18n"}},
+        {"engine", {"app"}, {"platform", "base", "store", "catalog", "i18n", "jobs"}},
+        {"toolkit", {"ui"}, {"platform", "base"}, true},
+        {"look", {"theme", "aurora"}, {"platform", "base", "store", "catalog", "i18n", "toolkit"}, true},
+        {"views",
+         {"app/views", "dialogs"},
+         {"platform", "base", "store", "catalog", "i18n", "jobs", "engine", "toolkit", "look"},
+         true},
+        {"entry",
+         {"main"},
+         {"platform", "base", "store", "catalog", "i18n", "jobs", "engine", "toolkit", "look", "views"},
+         true},
     };
     return all;
 }
-
-constexpr std::size_t kToolkit = 7;
 
 // The layer of a path below src/, if any: "app/launcher_app.h" is the engine's,
 // "app/views/cards_view.h" the views'.
@@ -59,6 +65,11 @@ std::optional<std::size_t> layer_of(std::string_view path) {
 }
 
 std::string_view name_of(std::size_t layer) { return layers()[layer].name; }
+
+bool may_include(std::size_t from, std::size_t to) {
+    const auto& uses = layers()[from].uses;
+    return from == to || std::find(uses.begin(), uses.end(), name_of(to)) != uses.end();
+}
 
 // Headers of the operating system and of the libraries the platform layer wraps.
 bool is_system_header(std::string_view header) {
@@ -110,15 +121,20 @@ std::vector<Include> includes_of(const fs::path& src, const std::vector<std::str
     return found;
 }
 
-TEST(Layers, TheLayerTableKnowsWhereTheToolkitBegins) {
-    EXPECT_EQ(name_of(kToolkit), "toolkit");
-    EXPECT_EQ(layer_of("app/views/views.h"), layer_of("dialogs/modal.h"));
-    EXPECT_EQ(layer_of("app/launcher_app.h"), std::optional<std::size_t>(6));
-    EXPECT_EQ(layer_of("platform/posix/case_posix.cpp"), std::optional<std::size_t>(0));
+TEST(Layers, TheTableIsOrderedAndFindsTheLongestFolder) {
+    for (std::size_t i = 0; i < layers().size(); ++i)
+        for (std::string_view used : layers()[i].uses) {
+            const auto below = std::find_if(layers().begin(), layers().begin() + std::ptrdiff_t(i),
+                                            [&](const Layer& l) { return l.name == used; });
+            EXPECT_NE(below, layers().begin() + std::ptrdiff_t(i)) << layers()[i].name << " uses " << used;
+        }
+    EXPECT_EQ(name_of(*layer_of("app/views/views.h")), "views");
+    EXPECT_EQ(name_of(*layer_of("app/launcher_app.h")), "engine");
+    EXPECT_EQ(name_of(*layer_of("platform/posix/case_posix.cpp")), "platform");
     EXPECT_EQ(layer_of("apple/x.h"), std::nullopt);
 }
 
-TEST(Layers, EveryIncludeGoesDownward) {
+TEST(Layers, EveryIncludeGoesToALayerItStandsOn) {
     const fs::path src = fs::path(SUITEOV_SOURCE_DIR) / "src";
     const std::vector<std::string> sources = sources_in(src);
     ASSERT_FALSE(sources.empty()) << src;
@@ -134,17 +150,17 @@ TEST(Layers, EveryIncludeGoesDownward) {
             const auto to = layer_of(inc.header);
             if (!to) {
                 faults.push_back(where + "\"" + inc.header + "\" is in no layer");
-            } else if (*to > *from) {
+            } else if (!may_include(*from, *to)) {
                 faults.push_back(where + std::string(name_of(*from)) + " includes \"" + inc.header + "\" of " +
-                                 std::string(name_of(*to)) + ", a layer above it");
+                                 std::string(name_of(*to)) + ", which it does not stand on");
             }
             continue;
         }
         if (is_system_header(inc.header) && *from != 0)
             faults.push_back(where + "<" + inc.header + "> belongs behind the platform layer");
-        if (is_toolkit_header(inc.header) && *from < kToolkit)
+        if (is_toolkit_header(inc.header) && !layers()[*from].draws)
             faults.push_back(where + std::string(name_of(*from)) + " includes <" + inc.header +
-                             ">; only the toolkit and the layers above it draw");
+                             ">; only the toolkit, the look and the views draw");
     }
     std::string text;
     for (const std::string& f : faults) text += f + "\n";

@@ -394,26 +394,25 @@ TEST(Win32Installer, MsiexecGetsItsCommandLine) {
     EXPECT_EQ(*args, "/i\n" + path_to_utf8(file) + "\n/passive\nINSTALLFOLDER=" + path_to_utf8(target) + "\n");
 }
 
-// A click on the balloon reaches the launcher once and wakes its loop; without a
-// session, notifying does nothing.
+// A click on the balloon reaches the launcher once and wakes its loop.
 TEST(Win32Notifications, ABalloonClickIsReportedOnceAndWakesTheLoop) {
     constexpr wchar_t kClass[] = L"SuiteOV.Notifications";
     std::atomic<int> wakes{0};
-    start_desktop_session([&wakes] { ++wakes; });
-    notify("Orvane Heron installed", "Open");
-    const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr);
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(take_notification_click());
-    SendMessageW(window, WM_APP + 2, 1, NIN_BALLOONUSERCLICK);
-    EXPECT_EQ(wakes.load(), 1);
-    EXPECT_TRUE(take_notification_click());
-    EXPECT_FALSE(take_notification_click());
-    SendMessageW(window, WM_APP + 2, 1, WM_MOUSEMOVE);  // passing over the icon is no click
-    EXPECT_FALSE(take_notification_click());
-    stop_desktop_session();
+    {
+        DesktopSession session([&wakes] { ++wakes; });
+        session.notify("Orvane Heron installed", "Open");
+        const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(session.take_notification_click());
+        SendMessageW(window, WM_APP + 2, 1, NIN_BALLOONUSERCLICK);
+        EXPECT_EQ(wakes.load(), 1);
+        EXPECT_TRUE(session.take_notification_click());
+        EXPECT_FALSE(session.take_notification_click());
+        SendMessageW(window, WM_APP + 2, 1, WM_MOUSEMOVE);  // passing over the icon is no click
+        EXPECT_FALSE(session.take_notification_click());
+    }
+    // The session's window goes with it.
     EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr), nullptr);
-    notify("after the session", "Open");
-    EXPECT_FALSE(take_notification_click());
 }
 
 }  // namespace
