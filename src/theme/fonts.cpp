@@ -154,7 +154,8 @@ Baked families_of(const ImFontAtlas& atlas) {
 
 void save_cache(const platform::fs::path& path, const std::string& bytes) {
     platform::fs::path temporary = path;
-    temporary += "." + std::to_string(platform::process_id()) + ".tmp";
+    temporary += '.';
+    temporary += std::to_string(platform::process_id()) + ".tmp";
     if (!platform::create_dirs(path.parent_path())) return;
     if (!platform::write_file(temporary, bytes) || !platform::rename_over(temporary, path))
         (void)platform::remove_tree(temporary);
