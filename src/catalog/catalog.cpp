@@ -277,23 +277,47 @@ struct Trap {
     std::string_view what;
 };
 
-// A value at `i` (after "=", "[" or ",") that is "YYYY-MM-DD" and a "T" with anything
-// but a digit after it: the reader takes it for a date-time and asserts that a digit
-// follows. A bare key may look the same, so only values count.
-bool date_without_time_at(std::string_view text, std::size_t i) {
-    if (i + 12 > text.size()) return false;
+// True when `i` starts a value: after "=", "[" or "," and blanks. A bare key may look
+// like a value, so the traps below look only here (and only once the rest matched, so
+// that long runs of blanks are not walked again for every one of them).
+bool starts_value(std::string_view text, std::size_t i) {
     std::size_t before = i;
     while (before > 0 && std::string_view(" \t\r\n").find(text[before - 1]) != std::string_view::npos) --before;
-    if (before == 0 || std::string_view("=[,").find(text[before - 1]) == std::string_view::npos) return false;
+    return before > 0 && std::string_view("=[,").find(text[before - 1]) != std::string_view::npos;
+}
+
+// A value at `i` that is "YYYY-MM-DD" and a "T" with anything
+// but a digit after it: the reader takes it for a date-time and asserts that a digit
+// follows.
+bool date_without_time_at(std::string_view text, std::size_t i) {
+    if (i + 12 > text.size()) return false;
     const auto digit = [&](std::size_t k) { return text[k] >= '0' && text[k] <= '9'; };
     for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9})
         if (!digit(i + k)) return false;
-    return text[i + 4] == '-' && text[i + 7] == '-' && (text[i + 10] == 'T' || text[i + 10] == 't') && !digit(i + 11);
+    return text[i + 4] == '-' && text[i + 7] == '-' && (text[i + 10] == 'T' || text[i + 10] == 't') &&
+           !digit(i + 11) && starts_value(text, i);
+}
+
+// A value at `i` of ten characters with "-" as the fifth and eighth, a space, one digit
+// and the value's end: the reader takes it for a date and the start of a time after a
+// space, and asserts that more of the time follows. It is never valid TOML.
+bool date_and_lone_digit_at(std::string_view text, std::size_t i) {
+    if (i + 13 > text.size()) return false;
+    const auto digit = [&](std::size_t k) { return text[k] >= '0' && text[k] <= '9'; };
+    const auto ends_value = [&](std::size_t k) {
+        return std::string_view(" \t\r\n,]}#").find(text[k]) != std::string_view::npos;
+    };
+    if (!digit(i) || text[i + 4] != '-' || text[i + 7] != '-' || text[i + 10] != ' ' || !digit(i + 11) ||
+        !ends_value(i + 12))
+        return false;
+    for (std::size_t k = 0; k < 10; ++k)
+        if (ends_value(i + k)) return false;
+    return starts_value(text, i);
 }
 
 // Finds those places before the reader sees the text: a table header whose key begins
 // with anything but a key ("[.]", "[!]", "[" and a line break), a "}" where an array
-// expects a value ("[}]", "[1, }]"), a date whose "T" has no time after it, and the
+// expects a value ("[}]", "[1, }]"), a date whose "T" or space has no time after it, and the
 // line breaks of Unicode (U+0085, U+2028, U+2029) outside strings and comments. None
 // of them is valid TOML. Headers, strings
 // and comments are found as too_deep_at finds them.
@@ -322,6 +346,8 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
             return trap(i, "a Unicode line break is allowed only in strings and comments");
         if (!header_line && date_without_time_at(text, i))
             return trap(i + 11, "a date followed by 'T' needs a time: HH:MM:SS");
+        if (!header_line && date_and_lone_digit_at(text, i))
+            return trap(i + 11, "a date followed by a space needs a time: HH:MM:SS");
         if (c == '"' || c == '\'') {
             const std::size_t end = skip_string(text, i);
             for (std::size_t k = i; k < end; ++k) {

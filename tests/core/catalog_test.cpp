@@ -268,6 +268,9 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         {"a = 1979-05-27T::", "a date followed by 'T' needs a time: HH:MM:SS (line 1, column 16)"},
         {"a = [1979-05-27t-]", "a date followed by 'T' needs a time: HH:MM:SS (line 1, column 17)"},
         {"a = [1,\n 2026-12-14T ]", "a date followed by 'T' needs a time: HH:MM:SS (line 2, column 13)"},
+        {"a = 1979-05-02 1\n", "a date followed by a space needs a time: HH:MM:SS (line 1, column 16)"},
+        {"a = [1979-05-2' 1 ]", "a date followed by a space needs a time: HH:MM:SS (line 1, column 17)"},
+        {"a = {b = 1979-05-02 7}", "a date followed by a space needs a time: HH:MM:SS (line 1, column 21)"},
     };
     for (const auto& c : others) {
         const Result<Catalog> parsed = parse_catalog(c.text);
@@ -279,7 +282,8 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
                                       "a = [\n[+1]]\n", "a = [\n[{ x = 1 }]]\n", "s = '''\n[.]\n'''\n", "# [.]\n",
                                   "['a']\n", "[\ta]\n", "[ \"b\" ]\n", "s = \"[.]\"\n",
                                   "a = 1979-05-27T07:32:00\n", "1979-05-27Tx = 1\n", "[1979-05-27Tx]\n",
-                                  "s = \"1979-05-27T:\"\n"})
+                                  "s = \"1979-05-27T:\"\n", "a = 1979-05-02 07:32:00\n", "s = \"x, 1979-05-02 1 \"\n",
+                                  "a = [1979-05-02, 1]\n"})
         EXPECT_TRUE(parse_catalog(ok).ok()) << ok;
     for (const std::string_view refused : {"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]", "[\xc2\xa0" "a]"})
         EXPECT_FALSE(parse_catalog(refused).ok()) << refused;
