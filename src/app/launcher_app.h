@@ -39,6 +39,13 @@ inline constexpr std::chrono::seconds kToastLife{5};
 inline constexpr std::string_view kAlreadyRunning =
     "Suite OV is already running for this user; switch to its window, or close it and start Suite OV again.";
 
+// What the launcher says in a message box when the system cannot give its window
+// OpenGL 3.0 (some virtual machines and remote sessions), followed by the system's detail.
+inline constexpr std::string_view kNoOpenGlTitle = "Suite OV cannot open its window";
+inline constexpr std::string_view kNoOpenGl =
+    "Suite OV needs OpenGL 3.0, which this computer's graphics driver does not offer. Install or update the "
+    "graphics driver, or start Suite OV on the computer itself rather than through a remote session.";
+
 struct LauncherApp {
     Settings settings;
     Paths paths;

@@ -149,6 +149,11 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Suite OV is already running for this user; switch to its window, or close it and start Suite OV again.",
      "Suite OV ya se está ejecutando para este usuario; cambia a su ventana, o ciérrala y vuelve a iniciar "
      "Suite OV."},
+    {"Suite OV cannot open its window", "Suite OV no puede abrir su ventana"},
+    {"Suite OV needs OpenGL 3.0, which this computer's graphics driver does not offer. Install or update the "
+     "graphics driver, or start Suite OV on the computer itself rather than through a remote session.",
+     "Suite OV necesita OpenGL 3.0, que el controlador gráfico de este equipo no ofrece. Instala o actualiza el "
+     "controlador gráfico, o inicia Suite OV en el propio equipo en lugar de en una sesión remota."},
     {"Suite order", "Orden de la suite"},
     {"System default", "Predeterminada del sistema"},
     {"The app will be removed. Your documents and settings stay.",

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/launcher_app.h"
@@ -31,21 +32,34 @@ int main(int argc, char** argv) {
         desc.keep_below = true;
     }
 
-    // One launcher per user: two would overwrite each other's records. A picture run
-    // writes nothing and may run beside the user's launcher.
+    const ov::Paths paths = ov::Paths::make();
+    // Read only when something is to be said before the launcher itself starts.
+    const auto spanish = [&] { return ov::resolve(ov::load_settings(paths.settings()).language); };
+    desc.no_opengl_message = [&] {
+        const bool es = spanish();
+        return std::pair{std::string(ov::tr(es, ov::kNoOpenGlTitle)), std::string(ov::tr(es, ov::kNoOpenGl))};
+    };
+
+    // One launcher per user: two would overwrite each other's records. A second start
+    // brings the first one's window forward instead. A picture run writes nothing and
+    // may run beside the user's launcher.
     std::optional<ov::platform::InstanceLock> instance;
     if (!screenshot) {
-        const ov::Paths paths = ov::Paths::make();
+        desc.instance = ov::platform::launcher_instance_id(paths.instance_lock());
         auto lock = ov::platform::InstanceLock::try_acquire(paths.instance_lock());
         if (lock && !*lock) {
-            const bool spanish = ov::resolve(ov::load_settings(paths.settings()).language);
-            std::fprintf(stderr, "%s\n", std::string(ov::tr(spanish, ov::kAlreadyRunning)).c_str());
+            if (ov::platform::activate_running_launcher(desc.instance)) return 0;
+            // Nothing to hand over to (no session bus): say where the launcher is.
+            std::fprintf(stderr, "%s\n", std::string(ov::tr(spanish(), ov::kAlreadyRunning)).c_str());
             return 0;
         }
         // A lock that cannot be made (an unwritable folder) does not keep the launcher from starting.
         if (lock) instance = std::move(*lock);
     }
 
+    desc.bake_fonts = [cached = !screenshot](float scale) {
+        ov::install_fonts(scale, ov::FontCache{ov::Paths::make().font_cache(), cached});
+    };
     const ov::Status result = ov::ui::run(desc, [&]() -> ov::ui::FrameFn {
         // Baked once per faces and scale; a picture run only reads the cache.
         ov::install_fonts(ov::FontCache{ov::Paths::make().font_cache(), !screenshot});

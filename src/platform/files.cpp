@@ -1,4 +1,5 @@
 // File-system services shared by every platform; std::filesystem hides the OS.
+#include <cstdint>
 #include <exception>
 #include <fstream>
 #include <system_error>
@@ -28,6 +29,19 @@ std::string path_to_utf8(const fs::path& path) {
     } catch (const std::exception&) {
         return {};  // a Windows name with a lone surrogate has no UTF-8 form
     }
+}
+
+std::string launcher_instance_id(const fs::path& lock_file) {
+    // FNV-1a: stable across runs and builds, unlike std::hash.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : path_to_utf8(lock_file)) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string id(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) id[std::size_t(i)] = kDigits[hash & 15];
+    return id;
 }
 
 Result<std::string> read_file(const fs::path& path) {

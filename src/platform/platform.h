@@ -230,7 +230,9 @@ FontFiles find_fonts();
 // nothing is reported.
 class DesktopSession {
 public:
-    explicit DesktopSession(std::function<void()> wake);
+    // `instance` (launcher_instance_id) lets a second start of the same user's
+    // launcher reach this one (activate_running_launcher); empty: nobody can.
+    explicit DesktopSession(std::function<void()> wake, std::string instance = {});
     ~DesktopSession();
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
@@ -244,16 +246,57 @@ public:
     void notify(const std::string& text, const std::string& open_label);
     // True once after the user clicked one of the launcher's notifications.
     bool take_notification_click();
+    // True once after a second start of the launcher asked this one to come forward.
+    bool take_activation();
+    // The window is on screen again: what stood in for it while away (the icon in
+    // Windows' notification area) goes.
+    void window_shown();
 
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;
 };
 
+// Names the launcher of one data folder (its lock file) to a second start: the same
+// 16 hexadecimal digits on every platform.
+std::string launcher_instance_id(const fs::path& lock_file);
+// Asks the running launcher `instance` to show, restore and raise its window, and
+// lets it take the foreground. Waits a few seconds for a launcher that is still
+// starting. Fails when there is none to reach (no session bus, or it never answered).
+Status activate_running_launcher(const std::string& instance);
+
 // The desktop's light/dark preference: true for dark; absent when it has none.
 // SUITEOV_SYSTEM_THEME ("dark", "light") and GTK_THEME (":dark") come first, then
 // what `session` last said; on Windows, the apps' theme in the system settings.
 std::optional<bool> system_prefers_dark(const DesktopSession* session = nullptr);
+
+// ---- Window frame ----------------------------------------------------------
+
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The system's frame behaviour for a borderless window that draws its own chrome,
+// for as long as the object lives. On Windows: resizing from the edges, Snap, the
+// shadow and rounded corners, the minimise and maximise animations, and a
+// maximised window that leaves the taskbar free. Elsewhere nothing: the window
+// manager already treats the window as a normal one.
+class WindowFrame {
+public:
+    // `native` is the window's system handle (an HWND on Windows).
+    explicit WindowFrame(void* native);
+    ~WindowFrame();
+    WindowFrame(const WindowFrame&) = delete;
+    WindowFrame& operator=(const WindowFrame&) = delete;
+
+    // The launcher's maximise button in window pixels, where Windows 11 offers its
+    // Snap Layouts; absent while it is not shown.
+    void set_maximize_button(const std::optional<PixelRect>& rect);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // ---- Menu entries ----------------------------------------------------------
 

@@ -37,6 +37,7 @@ struct FrameRequests {
     // the shell answers the system's hit tests from these.
     std::optional<Rect> drag_area;
     std::vector<Rect> drag_exclusions;  // controls inside the drag area
+    std::optional<Rect> maximize_button;  // where the system may offer its window layouts
     float resize_band = 0;              // 0: no resize bands (maximized)
     // Desktop notifications to show: the text, and the label of the click that
     // opens the window again.

@@ -23,6 +23,7 @@
 #include "ui/context.h"
 #include "ui/gl_textures.h"
 #include "ui/interact.h"
+#include "ui/native_handle.h"
 
 namespace ov::ui {
 namespace {
@@ -157,6 +158,18 @@ float display_scale(const ScaleSources& sources) {
     return std::clamp(scale, 1.0f, 4.0f);
 }
 
+Placement first_placement(const WindowDesc& desc, float window_scale, const Placement& usable) {
+    const auto units = [&](int points) { return int(std::lround(float(points) * window_scale)); };
+    Placement placed;
+    placed.width = std::max(std::min(units(desc.width), usable.width), units(desc.min_width));
+    placed.height = std::max(std::min(units(desc.height), usable.height), units(desc.min_height));
+    // Larger than the area only when the minimum is: then its top-left corner, with
+    // the title bar, stays on screen.
+    placed.x = usable.x + std::max(0, (usable.width - placed.width) / 2);
+    placed.y = usable.y + std::max(0, (usable.height - placed.height) / 2);
+    return placed;
+}
+
 void frame_body(Frame& frame, const FrameFn& update) {
     ImGui::NewFrame();
     // ImGui times double clicks by its frames, which a busy machine stretches past
@@ -181,6 +194,17 @@ void frame_body(Frame& frame, const FrameFn& update) {
 }
 
 namespace {
+
+// Without OpenGL 3.0 nothing could be drawn: the user hears why rather than
+// seeing nothing at all. Standard error is no help to a Windows program.
+Error no_opengl(const WindowDesc& desc, Error error) {
+    if (!desc.no_focus && desc.no_opengl_message) {
+        const auto [title, text] = desc.no_opengl_message();
+        const std::string shown = text + "\n\n(" + error.message + ")";
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), shown.c_str(), nullptr);
+    }
+    return error;
+}
 
 // SDL's settings for a desktop app's window; set before SDL starts.
 void set_hints(const WindowDesc& desc) {
@@ -222,8 +246,14 @@ public:
             }
         }
         made->gl = SDL_GL_CreateContext(made->window);
-        if (!made->gl) return sdl_error("cannot create the OpenGL context");
+        if (!made->gl) return no_opengl(desc, sdl_error("cannot create an OpenGL 3.0 context"));
         SDL_GL_MakeCurrent(made->window, made->gl);
+        // A driver may hand out an older context than asked for (Windows' own 1.1).
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const std::string_view text = version ? version : "";
+        int major = 0;
+        std::from_chars(text.data(), text.data() + text.size(), major);
+        if (major < 3) return no_opengl(desc, Error{"OpenGL " + std::string(text.empty() ? "?" : text)});
         SDL_GL_SetSwapInterval(1);
         return made;
     }
@@ -246,10 +276,8 @@ struct Scaling {
     float window_scale = 1;  // window units per point
 };
 
-// Pixels per point. Where SDL does not scale the window itself (X11, Windows), it
-// is made that many times larger and SDL's coordinates are converted to points
-// before ImGui and the hit test see them. The window is still hidden.
-Scaling fit_to_display(SDL_Window* window, const WindowDesc& desc, std::string_view driver) {
+// Scaling for the window as it is now, from its display and its drawable.
+Scaling measure_scaling(SDL_Window* window, std::string_view driver) {
     int win_w = 0, win_h = 0, drawable_w = 0, drawable_h = 0;
     SDL_GetWindowSize(window, &win_w, &win_h);
     SDL_GL_GetDrawableSize(window, &drawable_w, &drawable_h);
@@ -257,15 +285,25 @@ Scaling fit_to_display(SDL_Window* window, const WindowDesc& desc, std::string_v
     Scaling scaling;
     scaling.scale = window_display_scale(window, driver, drawable_ratio);
     scaling.window_scale = scaling.scale / drawable_ratio;
+    return scaling;
+}
+
+// Pixels per point. Where SDL does not scale the window itself (X11, Windows), it
+// is made that many times larger and SDL's coordinates are converted to points
+// before ImGui and the hit test see them. The window is still hidden.
+Scaling fit_to_display(SDL_Window* window, const WindowDesc& desc, std::string_view driver) {
+    const Scaling scaling = measure_scaling(window, driver);
     const auto units = [&](int points) { return int(std::lround(float(points) * scaling.window_scale)); };
-    if (scaling.window_scale != 1) {
-        // Grow it and centre it again as SDL placed it.
-        const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
-        SDL_SetWindowSize(window, units(desc.width), units(desc.height));
-        const int centred = int(SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-        SDL_SetWindowPosition(window, centred, centred);
-    }
+    // Sized for the display it opened on: a laptop's screen may be smaller than
+    // the window at its scale.
+    const int display = std::max(SDL_GetWindowDisplayIndex(window), 0);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = SDL_Rect{0, 0, units(desc.width), units(desc.height)};
     SDL_SetWindowMinimumSize(window, units(desc.min_width), units(desc.min_height));
+    const Placement placed = first_placement(desc, scaling.window_scale, {usable.x, usable.y, usable.w, usable.h});
+    SDL_SetWindowSize(window, placed.width, placed.height);
+    SDL_SetWindowPosition(window, placed.x, placed.y);
     return scaling;
 }
 
@@ -301,6 +339,32 @@ private:
     bool context = false, sdl = false, opengl = false;
 };
 
+// The window moved to a display with another scale (Windows' WM_DPICHANGED comes
+// to SDL's display-change event): it keeps its size in points, and the fonts are
+// baked anew for the new pixels.
+void rescale(SDL_Window* window, std::string_view driver, const WindowDesc& desc, Scaling& scaling, Context& context) {
+    const Scaling now = measure_scaling(window, driver);
+    if (now.scale == scaling.scale && now.window_scale == scaling.window_scale) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const auto to_units = [&](int units, int minimum) {
+        const float points = std::max(float(units) / scaling.window_scale, float(minimum));
+        return int(std::lround(points * now.window_scale));
+    };
+    SDL_SetWindowMinimumSize(window, to_units(0, desc.min_width), to_units(0, desc.min_height));
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
+        SDL_SetWindowSize(window, to_units(w, desc.min_width), to_units(h, desc.min_height));
+    scaling = now;
+    if (!desc.bake_fonts) return;
+    if (context.font_texture) context.textures.destroy(std::exchange(context.font_texture, nullptr));
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();  // made again with the new atlas
+    desc.bake_fonts(scaling.scale);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplayFramebufferScale = ImVec2(scaling.scale, scaling.scale);
+    context.font_texture = upload_font_atlas(*io.Fonts);
+    if (context.font_texture) io.Fonts->ClearTexData();
+}
+
 // The input as the loop collects it between frames, and the loop's pace.
 class Input {
 public:
@@ -308,6 +372,7 @@ public:
     bool events_since_present = false;
     bool find_pressed = false;
     bool double_click = false;
+    bool display_changed = false;
     std::optional<ImVec2> pressed_at;  // where the primary button last went down
 
     // The buttons as the events handled so far have them (the back-end asks SDL,
@@ -394,6 +459,7 @@ private:
         if (event.type != SDL_WINDOWEVENT || event.window.windowID != id) return;
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
         if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.reset();
+        if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) display_changed = true;
     }
 
     // After input ImGui needs more frames before the picture is final: a window or
@@ -466,9 +532,16 @@ private:
 };
 
 // The window commands a frame asked for, and the answers for the hit test.
-void carry_out(SDL_Window* window, const Frame& frame, HitAreas& areas,
+void carry_out(SDL_Window* window, const Frame& frame, HitAreas& areas, platform::WindowFrame& native_frame,
                platform::DesktopSession* session) {
     const FrameRequests& out = frame.out;
+    std::optional<platform::PixelRect> maximize_button;
+    if (out.maximize_button) {
+        const auto px = [&](float points) { return int(std::lround(points * areas.window_scale)); };
+        const Rect& r = *out.maximize_button;
+        maximize_button = platform::PixelRect{px(r.left), px(r.top), px(r.right), px(r.bottom)};
+    }
+    native_frame.set_maximize_button(maximize_button);
     areas.drag_area = out.drag_area;
     areas.exclusions = out.drag_exclusions;
     areas.resize_band = out.resize_band;
@@ -490,7 +563,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     if (!native) return Error{native.error()};
     SDL_Window* const window = (*native)->window;
     const std::string_view driver = SDL_GetCurrentVideoDriver();
-    const Scaling scaling = fit_to_display(window, desc, driver);
+    Scaling scaling = fit_to_display(window, desc, driver);
     auto toolkit = Toolkit::start(**native, scaling.scale);
     if (!toolkit) return Error{toolkit.error()};
     ImGuiIO& io = ImGui::GetIO();
@@ -504,6 +577,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     HitAreas areas;
     areas.window_scale = scaling.window_scale;
     SDL_SetWindowHitTest(window, hit_test, &areas);
+    platform::WindowFrame native_frame(native_handle(window));
     // Elsewhere start_drag and begin_resize need nothing more: the hit test
     // already handed the press that caused them to the system.
     const bool move_by_hand = driver == "x11";
@@ -517,11 +591,13 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     std::optional<platform::DesktopSession> session;
     const Uint32 session_event = SDL_RegisterEvents(1);
     if (session_event != Uint32(-1) && !desc.no_focus)
-        session.emplace([session_event] {
-            SDL_Event wake{};
-            wake.type = session_event;
-            SDL_PushEvent(&wake);
-        });
+        session.emplace(
+            [session_event] {
+                SDL_Event wake{};
+                wake.type = session_event;
+                SDL_PushEvent(&wake);
+            },
+            desc.instance);
     FrameFn update = make_app();
     context.font_texture = upload_font_atlas(*io.Fonts);
     if (context.font_texture) io.Fonts->ClearTexData();  // it lives in its texture now
@@ -532,20 +608,29 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     Input input;
     std::optional<Image> picture;
     bool first = true;
+    bool was_away = false;
     std::uint64_t last_signature = 0;
     while (input.running) {
         Frame frame;
         frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
         frame.system_dark = platform::system_prefers_dark(session ? &*session : nullptr);
-        if (session && session->take_notification_click()) {
+        // A click on a notification, or a second start of the launcher.
+        if (session && (session->take_notification_click() | session->take_activation())) {
             SDL_ShowWindow(window);
             SDL_RestoreWindow(window);
             SDL_RaiseWindow(window);
         }
         frame.away = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        if (session && was_away && !frame.away) session->window_shown();
+        was_away = frame.away;
         frame.screenshot = std::exchange(picture, std::nullopt);
         frame.find_pressed = std::exchange(input.find_pressed, false);
         frame.double_click = std::exchange(input.double_click, false);
+
+        if (std::exchange(input.display_changed, false)) {
+            rescale(window, driver, desc, scaling, context);
+            areas.window_scale = scaling.window_scale;
+        }
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -572,7 +657,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         }
 
         if (frame.out.close) break;
-        carry_out(window, frame, areas, session ? &*session : nullptr);
+        carry_out(window, frame, areas, native_frame, session ? &*session : nullptr);
         if (move_by_hand) hand_move.follow(window, frame, input.pressed_at);
         input.wait(window, frame.out, changed, picture.has_value());
     }

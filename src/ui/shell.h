@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/color.h"
 #include "platform/result.h"
@@ -22,9 +23,18 @@ struct WindowDesc {
     bool decorated = false;  // the launcher draws its own title bar and edges
     bool resizable = true;
     std::optional<Image> icon;
+    // Bakes the fonts for a new scale (framebuffer pixels per point) when the window
+    // moves to a display with another one; absent: the fonts stay as they are.
+    std::function<void(float scale)> bake_fonts;
+    // Names this launcher to a second start, which then brings this window forward.
+    std::string instance;
     // Screenshot mode: stay out of the user's way.
     bool no_focus = false;    // shown without taking keyboard focus
     bool keep_below = false;  // below other windows; SDL 2 cannot express it, so unused
+    // The title and text of a message box, in the user's language, shown when the
+    // system offers no OpenGL 3.0; the system's own detail follows the text. Never
+    // in screenshot mode.
+    std::function<std::pair<std::string, std::string>()> no_opengl_message;
     Color clear_color = rgba(12, 12, 12, 180);  // unmultiplied
 };
 
@@ -39,6 +49,17 @@ struct ScaleSources {
 // Framebuffer pixels per point: the first source that gives a number, else 1;
 // clamped to 1..4.
 float display_scale(const ScaleSources& sources);
+
+// A window's place and size in window units.
+struct Placement {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where the window first opens: its asked-for size, shrunk to the display's usable
+// area (without taskbars and panels) when that is smaller but never below its
+// minimum, and centred in that area; all of it visible whenever it fits.
+// `window_scale` is window units per point; `usable` is in window units.
+Placement first_placement(const WindowDesc& desc, float window_scale, const Placement& usable);
 
 // Called once per frame between ImGui::NewFrame and ImGui::Render, inside a
 // borderless, transparent window covering the whole display ("##root").

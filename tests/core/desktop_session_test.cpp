@@ -387,6 +387,34 @@ TEST_F(DesktopSession, WithoutServicesOrBusNothingHappens) {
     }
 }
 
+// A second start reaches the launcher of its own data folder only, and each request
+// is taken once; without a bus the second start hears that nobody answered.
+TEST_F(DesktopSession, ASecondStartAsksTheRunningLauncherToComeForward) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.up());
+    Wakes wakes;
+    const std::string mine = platform::launcher_instance_id("/home/josé/.local/share/SuiteOV/launcher.lock");
+    const std::string other = platform::launcher_instance_id("/tmp/other/SuiteOV/launcher.lock");
+    ASSERT_EQ(mine.size(), 16u);
+    ASSERT_NE(mine, other);
+    EXPECT_EQ(mine, platform::launcher_instance_id("/home/josé/.local/share/SuiteOV/launcher.lock"));
+    platform::DesktopSession session(wakes.callback(), mine);
+    EXPECT_FALSE(session.take_activation());
+    ASSERT_TRUE(platform::activate_running_launcher(mine));
+    EXPECT_TRUE(session.take_activation());
+    EXPECT_FALSE(session.take_activation());
+    {
+        std::lock_guard lock(wakes.mutex);
+        EXPECT_GE(wakes.count, 1);
+    }
+    EXPECT_FALSE(platform::activate_running_launcher(other));
+    EXPECT_FALSE(session.take_activation());
+
+    test::TempDir dir;
+    test::ScopedEnv nowhere("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str());
+    EXPECT_FALSE(platform::activate_running_launcher(mine));
+}
+
 TEST_F(DesktopSession, FinishedWorkIsToldOnceWhileTheWindowIsAwayAndTheUserWantsIt) {
     PrivateBus bus;
     ASSERT_TRUE(bus.up());

@@ -157,5 +157,29 @@ TEST(HiDpi, DisplayScaleComesFromTheFirstSourceThatGivesOne) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(ui::display_scale(c.sources), c.scale) << c.what;
 }
 
+// The first size fits the screen's usable area, with the window buttons on it,
+// at every scale; only the minimum may be larger.
+TEST(HiDpi, TheFirstPlacementFitsTheUsableArea) {
+    struct Case {
+        const char* what;
+        float window_scale;
+        ui::Placement usable, placed;
+    };
+    const Case cases[] = {
+        {"a large screen", 1, {0, 0, 1920, 1040}, {240, 146, 1440, 748}},
+        {"a 1366 x 768 laptop with its taskbar", 1, {0, 0, 1366, 728}, {0, 0, 1366, 728}},
+        {"150 % on a 1920 x 1080 laptop", 1.5f, {0, 0, 1920, 1032}, {0, 0, 1920, 1032}},
+        {"200 % on 3840 x 2160", 2, {0, 0, 3840, 2100}, {480, 302, 2880, 1496}},
+        {"a second monitor to the left, panel on top", 1, {-1600, 32, 1600, 868}, {-1520, 92, 1440, 748}},
+        {"smaller than the minimum", 1, {0, 0, 700, 400}, {0, 0, 760, 480}},
+    };
+    for (const Case& c : cases) {
+        const ui::Placement p = ui::first_placement(ui::WindowDesc{}, c.window_scale, c.usable);
+        EXPECT_EQ(std::tie(p.x, p.y, p.width, p.height),
+                  std::tie(c.placed.x, c.placed.y, c.placed.width, c.placed.height))
+            << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace ov

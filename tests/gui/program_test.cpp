@@ -17,13 +17,14 @@ namespace {
 
 
 
-// A display scale and the picture it gives of the 1440 × 748 point window.
+// A display scale and screen, and the picture they give of the 1440 × 748 point window.
 struct Scale {
     const char* value;  // SUITEOV_SCALE
+    const char* screen;
     int width, height;
 };
 
-void PrintTo(const Scale& scale, std::ostream* out) { *out << "scale " << scale.value; }
+void PrintTo(const Scale& scale, std::ostream* out) { *out << "scale " << scale.value << " on " << scale.screen; }
 
 class Program : public testing::TestWithParam<Scale> {};
 
@@ -39,7 +40,7 @@ TEST_P(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
     test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");
     const auto shot = dir.path() / "not" / "yet" / "out.png";
 
-    const auto status = test::run_screenshot(shot, "3200x1800x24", std::chrono::minutes(2));
+    const auto status = test::run_screenshot(shot, GetParam().screen + std::string("x24"), std::chrono::minutes(2));
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_TRUE(status->success) << status->text;
 
@@ -61,9 +62,16 @@ TEST_P(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
 }
 
 // At scale 2 the window is made twice as large in pixels, and read back at that size.
-INSTANTIATE_TEST_SUITE_P(Scales, Program, testing::Values(Scale{"1", 1440, 748}, Scale{"2", 2880, 1496}),
+// On a smaller screen it shrinks to fit, down to its minimum of 760 × 480 points.
+INSTANTIATE_TEST_SUITE_P(Scales, Program,
+                         testing::Values(Scale{"1", "3200x1800", 1440, 748}, Scale{"2", "3200x1800", 2880, 1496},
+                                         Scale{"1", "1366x768", 1366, 748}, Scale{"1.5", "1920x1080", 1920, 1080},
+                                         Scale{"1", "1024x600", 1024, 600}, Scale{"1", "640x400", 760, 480}),
                          [](const testing::TestParamInfo<Scale>& info) {
-                             return "x" + std::string(info.param.value);
+                             std::string name = "x" + std::string(info.param.value) + "_on_" + info.param.screen;
+                             for (char& c : name)
+                                 if (c == '.') c = '_';
+                             return name;
                          });
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Two starts of the real launcher on the same data folders: the second says that the
-// first is running and leaves with success, writing nothing; the first keeps its records.
+// Two starts of the real launcher on the same data folders: the second hands over to
+// the first (or, without a session bus, says that it runs) and leaves with success,
+// writing nothing; the first keeps its records.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,9 +33,10 @@ std::string read(const fs::path& file) {
     return text ? std::move(text).value() : std::string("<missing>");
 }
 
-TEST(SingleInstanceProgram, ASecondStartHandsOverAndLeaves) {
+TEST(SingleInstanceProgram, WithoutASessionBusASecondStartSaysSoAndLeaves) {
     if (!test::on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     test::TempDir tmp;
+    test::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (tmp / "no-bus").string()).c_str());
     test::ScopedEnv roaming("APPDATA", tmp / "roaming");
     test::ScopedEnv local("LOCALAPPDATA", tmp / "local");
     test::ScopedEnv language("LANGUAGE", "en");
@@ -99,6 +101,36 @@ TEST(SingleInstanceProgram, ASecondStartHandsOverAndLeaves) {
     ASSERT_TRUE(free);
     auto status = free->wait();
     EXPECT_TRUE(status && status->success);
+}
+
+// With a session bus, the second start says nothing and brings the first window
+// back from the taskbar: the user asked for the launcher and gets it.
+TEST(SingleInstanceProgram, ASecondStartBringsTheMinimizedWindowBack) {
+    for (const char* tool : {"xvfb-run", "openbox", "xdotool", "dbus-run-session"})
+        if (!test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    test::TempDir tmp;
+    test::ScopedEnv roaming("APPDATA", tmp / "roaming");
+    test::ScopedEnv local("LOCALAPPDATA", tmp / "local");
+    test::ScopedEnv language("LANGUAGE", "en");
+    test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");  // the system's GL libraries leak at exit
+    const fs::path out = tmp / "out";
+    fs::create_directories(out);
+
+    auto session = platform::Child::start(
+        "dbus-run-session", {"--", "xvfb-run", "-a", "-s", "-screen 0 1600x900x24",
+                             SUITEOV_TEST_DIR "/activation_session.sh", SUITEOV_BINARY, platform::path_to_utf8(out)});
+    ASSERT_TRUE(session) << session.error();
+    const bool ended = wait_for([&] {
+        auto done = session->poll();
+        return !done || *done;
+    }, 180s);
+    if (!ended) session->terminate();
+    ASSERT_TRUE(ended) << "the session did not end";
+
+    EXPECT_EQ(read(out / "minimized"), "hidden\n");
+    EXPECT_EQ(read(out / "second.rc"), "0\n");
+    EXPECT_EQ(read(out / "second.err"), "");
+    EXPECT_EQ(read(out / "after"), "shown\n");
 }
 
 }  // namespace

@@ -287,6 +287,7 @@ void draw_window_buttons(LauncherApp& app, ui::Frame& frame, float r, float t) {
             if (hit.clicked) frame.out.minimize = true;
             break;
         case WindowButton::Maximize:
+            frame.out.maximize_button = rect;
             hover_text(hit, app.t(frame.maximized ? "Restore" : "Maximize"));
             if (hit.clicked) frame.out.maximize = !frame.maximized;
             break;

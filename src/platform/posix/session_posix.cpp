@@ -34,6 +34,12 @@ constexpr const char* kAppearance = "org.freedesktop.appearance";
 constexpr const char* kColorScheme = "color-scheme";
 constexpr const char* kNotifications = "org.freedesktop.Notifications";
 constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
+// A second start reaches the first one here.
+constexpr const char* kLauncherPath = "/org/orvane/SuiteOV";
+constexpr const char* kLauncherInterface = "org.orvane.SuiteOV.Launcher";
+
+// One name per data folder, so launchers of other folders (tests) never meet.
+std::string launcher_bus_name(const std::string& instance) { return "org.orvane.SuiteOV.L" + instance; }
 
 // The portal's values: 0 no preference, 1 dark, 2 light.
 int scheme_of(std::uint32_t value) { return value == 1 ? 1 : value == 2 ? 0 : -1; }
@@ -56,7 +62,7 @@ bool read_scheme(sd_bus_message* m, std::uint32_t& value) {
 
 class DesktopSession::Impl {
 public:
-    explicit Impl(std::function<void()> wake) : wake_(std::move(wake)) {
+    Impl(std::function<void()> wake, std::string instance) : wake_(std::move(wake)), instance_(std::move(instance)) {
         stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (stop_fd_ >= 0) {
             thread_ = std::thread([this] { run(); });
@@ -101,6 +107,7 @@ public:
         return scheme == 1;
     }
     bool take_click() { return clicked_.exchange(false); }
+    bool take_activation() { return activated_.exchange(false); }
 
     // Waits a moment for the first answer about the preference, so that the first
     // frame already has the desktop's look.
@@ -178,7 +185,27 @@ private:
             if (sd_bus_add_match_async(bus_, nullptr, match.c_str(), &Impl::on_signal, nullptr, this) < 0)
                 return false;
         read_preference(true);
+        if (!instance_.empty()) offer_activation();
         return true;
+    }
+
+    // The launcher's own name and its Activate method. Only this user's processes
+    // reach the session bus; all a caller can do is bring the window forward.
+    void offer_activation() {
+        static const sd_bus_vtable kVtable[] = {
+            SD_BUS_VTABLE_START(0),
+            SD_BUS_METHOD("Activate", "", "", &Impl::on_activate, SD_BUS_VTABLE_UNPRIVILEGED),
+            SD_BUS_VTABLE_END,
+        };
+        if (sd_bus_add_object_vtable(bus_, nullptr, kLauncherPath, kLauncherInterface, kVtable, this) < 0) return;
+        (void)sd_bus_request_name_async(bus_, nullptr, launcher_bus_name(instance_).c_str(), 0, nullptr, nullptr);
+    }
+
+    static int on_activate(sd_bus_message* m, void* data, sd_bus_error*) {
+        auto* self = static_cast<Impl*>(data);
+        self->activated_ = true;
+        self->wake_();
+        return sd_bus_reply_method_return(m, "");
     }
 
     void read_preference(bool newer) {
@@ -298,6 +325,8 @@ private:
     // -1: no preference, 0: light, 1: dark. Written by the bus thread, read every frame.
     std::atomic<int> scheme_{-1};
     std::atomic<bool> clicked_{false};
+    std::atomic<bool> activated_{false};
+    std::string instance_;
     int stop_fd_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
@@ -315,7 +344,8 @@ private:
 };
 
 
-DesktopSession::DesktopSession(std::function<void()> wake) : impl_(std::make_unique<Impl>(std::move(wake))) {
+DesktopSession::DesktopSession(std::function<void()> wake, std::string instance)
+    : impl_(std::make_unique<Impl>(std::move(wake), std::move(instance))) {
     impl_->wait_settled(std::chrono::milliseconds(250));
 }
 
@@ -328,5 +358,33 @@ void DesktopSession::notify(const std::string& text, const std::string& open_lab
 }
 
 bool DesktopSession::take_notification_click() { return impl_->take_click(); }
+
+bool DesktopSession::take_activation() { return impl_->take_activation(); }
+
+void DesktopSession::window_shown() {}
+
+Status activate_running_launcher(const std::string& instance) {
+    sd_bus* opened = nullptr;
+    if (const int r = sd_bus_open_user(&opened); r < 0) return Error{std::strerror(-r)};
+    const std::unique_ptr<sd_bus, sd_bus* (*)(sd_bus*)> bus(opened, &sd_bus_flush_close_unref);
+    (void)sd_bus_set_method_call_timeout(bus.get(), 2'000'000);
+    const std::string name = launcher_bus_name(instance);
+    // A launcher still starting has its lock before its name: ask again for a while.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* reply = nullptr;
+        const int r =
+            sd_bus_call_method(bus.get(), name.c_str(), kLauncherPath, kLauncherInterface, "Activate", &error, &reply, "");
+        const bool not_there_yet = sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
+                                   sd_bus_error_has_name(&error, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
+        std::string message = error.message ? error.message : r < 0 ? std::strerror(-r) : "";
+        sd_bus_message_unref(reply);
+        sd_bus_error_free(&error);
+        if (r >= 0) return {};
+        if (!not_there_yet || std::chrono::steady_clock::now() > give_up) return Error{message};
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 }  // namespace ov::platform

@@ -1,0 +1,15 @@
+// X11 and Wayland window managers already give a borderless window their sizing and
+// moving through the hit test, so there is nothing to add here.
+#include "platform/platform.h"
+
+namespace ov::platform {
+
+struct WindowFrame::Impl {};
+
+WindowFrame::WindowFrame(void*) {}
+
+WindowFrame::~WindowFrame() = default;
+
+void WindowFrame::set_maximize_button(const std::optional<PixelRect>&) {}
+
+}  // namespace ov::platform

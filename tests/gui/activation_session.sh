@@ -1,0 +1,50 @@
+#!/bin/sh
+# A second start brings the first launcher's window back. Run inside xvfb-run, on
+# a session bus of its own (dbus-run-session):
+#   activation_session.sh LAUNCHER OUT
+# Writes OUT/minimized ("hidden" once the window manager iconified the window),
+# OUT/second.rc and OUT/second.err (the second start's exit status and standard
+# error), and OUT/after ("shown" when the first window came back, else "hidden").
+set -eu
+launcher=$1
+out=$2
+
+openbox >/dev/null 2>&1 &
+wm=$!
+"$launcher" >"$out/launcher.log" 2>&1 &
+app=$!
+trap 'kill $app $wm 2>/dev/null || true' EXIT
+
+window=
+for _ in $(seq 1 300); do
+  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "no launcher window" >&2; exit 1; }
+for _ in $(seq 1 600); do
+  [ -f "$APPDATA/SuiteOV/settings.json" ] && break
+  sleep 0.1
+done
+sleep 1
+
+visible() { [ -n "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null)" ]; }
+
+xdotool windowminimize "$window"
+state=shown
+for _ in $(seq 1 100); do
+  visible || { state=hidden; break; }
+  sleep 0.1
+done
+echo "$state" >"$out/minimized"
+
+rc=0
+"$launcher" 2>"$out/second.err" || rc=$?
+echo "$rc" >"$out/second.rc"
+
+state=hidden
+for _ in $(seq 1 150); do
+  visible && { state=shown; break; }
+  sleep 0.1
+done
+echo "$state" >"$out/after"
