@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the launcher and the core test suite for 64-bit Windows with
-# MinGW-w64, runs the suite under Wine, has suiteov.exe draw its window under
-# Xvfb and wraps it into a zip.
+# Cross-builds the launcher and its test suites for 64-bit Windows with MinGW-w64,
+# runs the core and the headless view suites under Wine, has suiteov.exe draw its
+# window under Xvfb, drives it as a window with a real pointer, and wraps it into a zip.
 #   scripts/windows.sh               build in build-windows/
 #   WINDOWS_BUILD=dir scripts/windows.sh   another build folder
 # Once per machine it builds GoogleTest, SDL2, FreeType and libsodium and makes a Wine
@@ -116,7 +116,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSUITEOV_HEADERS="$h
   -DSDL2_DIR="$toolkit/lib/cmake/SDL2" -Dfreetype_DIR="$toolkit/lib/cmake/freetype" \
   -DSUITEOV_IMGUI_SOURCE="$toolkit/imgui" -DSUITEOV_SODIUM="$sodium" -DSUITEOV_GUI=ON \
   -DSUITEOV_WERROR="${SUITEOV_WERROR:-OFF}"
-flock /tmp/suiteov-build.lock cmake --build "$build" -j"$jobs" --target suiteov_tests suiteov
+flock /tmp/suiteov-build.lock cmake --build "$build" -j"$jobs" --target suiteov_tests suiteov_gui_tests suiteov
 
 # ctest starts each test as "wine suiteov_tests.exe --gtest_filter=...".
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
@@ -134,6 +134,12 @@ if [[ ${width:-0} -lt 400 || ${height:-0} -lt 300 ]]; then
   exit 1
 fi
 echo "windows: suiteov.exe drew a ${width}x${height} picture ($shot)"
+
+# suiteov.exe as a window under a window manager, driven by a real pointer: resizing,
+# maximizing, the title bar's double click, a second start, and opening an app
+# unpacked under a folder with accents and a space.
+timeout 600 xvfb-run -a -s "-screen 0 1600x900x24" tests/win32/window_session.sh "$build/suiteov.exe" \
+  "$build/tests/test_child.exe" "$build/window-session" </dev/null
 
 # The zip for Windows users: suiteov.exe and its README.
 (cd "$build" && cpack -G ZIP >/dev/null)

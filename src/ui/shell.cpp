@@ -213,6 +213,11 @@ void set_hints(const WindowDesc& desc) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop app, not a game
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (desc.no_focus) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+    // Windows: a borderless window keeps its sizing frame, caption and maximize box
+    // (made invisible by platform::WindowFrame); without them SDL takes the window
+    // for a fixed-size one, and Windows for one that cannot snap or maximize.
+    SDL_SetHint("SDL_BORDERLESS_WINDOWED_STYLE", "1");
+    SDL_SetHint("SDL_BORDERLESS_RESIZABLE_STYLE", "1");
 #ifdef SDL_HINT_WINDOWS_DPI_AWARENESS
     // Sharp pixels rather than Windows stretching a 96-DPI window.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");

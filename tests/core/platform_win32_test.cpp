@@ -395,13 +395,15 @@ TEST(Win32Installer, MsiexecGetsItsCommandLine) {
 }
 
 // A click on the balloon reaches the launcher once and wakes its loop.
-TEST(Win32Notifications, ABalloonClickIsReportedOnceAndWakesTheLoop) {
-    constexpr wchar_t kClass[] = L"SuiteOV.Notifications";
+TEST(Win32Session, ABalloonClickIsReportedOnceAndWakesTheLoop) {
+    constexpr wchar_t kClass[] = L"SuiteOV.Session";
     std::atomic<int> wakes{0};
     {
-        DesktopSession session([&wakes] { ++wakes; });
+        DesktopSession session([&wakes] { ++wakes; }, "00000000000000b1");
         session.notify("Orvane Heron installed", "Open");
-        const HWND window = FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr);
+        // A message-only window where Wine runs without a display.
+        HWND window = FindWindowW(kClass, L"SuiteOV-00000000000000b1");
+        if (!window) window = FindWindowExW(HWND_MESSAGE, nullptr, kClass, L"SuiteOV-00000000000000b1");
         ASSERT_NE(window, nullptr);
         EXPECT_FALSE(session.take_notification_click());
         SendMessageW(window, WM_APP + 2, 1, NIN_BALLOONUSERCLICK);
@@ -410,9 +412,28 @@ TEST(Win32Notifications, ABalloonClickIsReportedOnceAndWakesTheLoop) {
         EXPECT_FALSE(session.take_notification_click());
         SendMessageW(window, WM_APP + 2, 1, WM_MOUSEMOVE);  // passing over the icon is no click
         EXPECT_FALSE(session.take_notification_click());
+        // Explorer started again: the icon is added anew, and nothing else happens.
+        SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+        EXPECT_FALSE(session.take_notification_click());
+        session.window_shown();
     }
     // The session's window goes with it.
-    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kClass, nullptr), nullptr);
+    EXPECT_EQ(FindWindowW(kClass, L"SuiteOV-00000000000000b1"), nullptr);
+    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, kClass, L"SuiteOV-00000000000000b1"), nullptr);
+}
+
+// A second start of the same data folder's launcher reaches it, once per start;
+// another folder's launcher is not reached.
+TEST(Win32Session, ASecondStartAsksTheRunningLauncherToComeForward) {
+    std::atomic<int> wakes{0};
+    DesktopSession session([&wakes] { ++wakes; }, "00000000000000c2");
+    EXPECT_FALSE(session.take_activation());
+    ASSERT_TRUE(activate_running_launcher("00000000000000c2"));
+    EXPECT_TRUE(session.take_activation());
+    EXPECT_FALSE(session.take_activation());
+    EXPECT_GE(wakes.load(), 1);
+    EXPECT_FALSE(activate_running_launcher("00000000000000d3"));
+    EXPECT_FALSE(session.take_activation());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/harness.h"
+#include "platform/platform.h"
 #include "theme/fonts.h"
 
 namespace ov {
@@ -28,7 +29,11 @@ int vertices_added(test::Harness& h, F&& draw) {
     return added;
 }
 
+// Windows maps case through its icu.dll, which Wine lacks.
+bool full_case_mapping() { return platform::to_upper("ß") == "SS"; }
+
 TEST(Caps, UpperCasesWithFullCaseMapping) {
+    if (!full_case_mapping()) GTEST_SKIP() << "this system has no full case mapping";
     test::Harness h;
     EXPECT_EQ(caps_job("Install", 11, kInk, 1.4f).text, "INSTALL");
     EXPECT_EQ(caps_job("Straße", 11, kInk, 1.4f).text, "STRASSE");  // ß grows into SS
@@ -36,6 +41,7 @@ TEST(Caps, UpperCasesWithFullCaseMapping) {
 }
 
 TEST(Caps, WidthCountsTheSpacingBetweenCharacters) {
+    if (!full_case_mapping()) GTEST_SKIP() << "this system has no full case mapping";
     test::Harness h;
     const ui::TextJob job = caps_job("Straße", 10.5f, kInk, 1.8f);
     const ui::TextLayout laid = ui::layout(job);

@@ -120,9 +120,8 @@ TEST_F(SettingsWindow, EachControlChangesExactlyItsSetting) {
 }
 
 TEST_F(SettingsWindow, ThePackageFormatSaysItNeedsWindowsAndStaysAsStored) {
-    // Windows Installer packages install only where Windows programs run; the views'
-    // tests run elsewhere.
-    ASSERT_FALSE(platform::runs_windows_programs());
+    // Windows Installer packages install only where Windows programs run.
+    if (platform::runs_windows_programs()) GTEST_SKIP() << "Windows offers both formats";
     for (const PackageKind stored : {PackageKind::Msi, PackageKind::Zip}) {
         app.settings.preferred_kind = stored;
         const Settings before = app.settings;
@@ -162,16 +161,25 @@ TEST_F(SettingsWindow, SpanishKeepsTheLanguageNames) {
     EXPECT_EQ(app.settings.language, Language::Spanish);
 }
 
+// A full folder path on this system.
+#ifdef _WIN32
+constexpr std::string_view kFullFolder = "C:\\srv\\apps";
+#else
+constexpr std::string_view kFullFolder = "/srv/apps";
+#endif
+
 TEST_F(SettingsWindow, InstallFolderIsStoredTrimmedAndUseDefaultClearsIt) {
     open();
-    const std::string hint = "System default \u2014 " + Paths::default_install_root().string();
+    // The start of it: a test's temporary folder on Windows is longer than the entry.
+    const std::string hint =
+        ("System default \u2014 " + platform::path_to_utf8(Paths::default_install_root())).substr(0, 40);
     ASSERT_TRUE(text::shown(hint));
     click("System default");  // the entry, showing its hint
-    h.type("  /srv/apps ", draw);
-    EXPECT_EQ(app.settings.install_root, "/srv/apps");
+    h.type("  " + std::string(kFullFolder) + " ", draw);
+    EXPECT_EQ(app.settings.install_root, kFullFolder);
     EXPECT_TRUE(app.settings_dirty);
     h.type("X", draw);  // the space typed before stays inside the text
-    EXPECT_EQ(app.settings.install_root, "/srv/apps X");
+    EXPECT_EQ(app.settings.install_root, std::string(kFullFolder) + " X");
 
     app.settings_dirty = false;
     click("Use default");
@@ -200,9 +208,9 @@ TEST_F(SettingsWindow, ARelativeInstallFolderIsRefusedWithAHint) {
     // A full path is taken, and the hint goes.
     click("Use default");
     click("System default");
-    h.type("/opt/suite", draw);
+    h.type(std::string(kFullFolder), draw);
     h.frame(draw);
-    EXPECT_EQ(app.settings.install_root, "/opt/suite");
+    EXPECT_EQ(app.settings.install_root, kFullFolder);
     EXPECT_FALSE(text::shown(hint));
 
     // A relative folder from the file is shown with the hint and left as it is.
@@ -307,6 +315,11 @@ TEST_F(SettingsWindow, EscapeClosesTheListBeforeTheWindow) {
 // The login item is changed by an action, applied after drawing as in a frame.
 class SettingsWindowLoginItem : public SettingsWindow {
 protected:
+    void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "the Run key is tested in the Windows platform suite";
+#endif
+    }
     SettingsWindowLoginItem() {
         draw = [this] {
             if (app.settings_open) draw_settings_window(app);

@@ -118,8 +118,12 @@ private:
         // A hidden top-level window rather than a message-only one: only top-level
         // windows hear the "TaskbarCreated" broadcast, and FindWindow finds them.
         taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
-        const HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, title_.c_str(), WS_POPUP, 0, 0, 0, 0,
-                                            nullptr, nullptr, instance, this);
+        HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, title_.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
+                                      nullptr, instance, this);
+        // Without a desktop (a service, Wine without a display) only a message-only
+        // window can be made; it still shows balloons and hears a second start.
+        if (!window)
+            window = CreateWindowExW(0, kWindowClass, title_.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
         if (window) {
             // An elevated launcher still hears Explorer and a second start (UIPI).
             if (taskbar_created_) ChangeWindowMessageFilterEx(window, taskbar_created_, MSGFLT_ALLOW, nullptr);
@@ -225,8 +229,12 @@ Status activate_running_launcher(const std::string& instance) {
     if (title.empty()) return Error{"no launcher to reach"};
     // A launcher still starting has its mutex before its window: look again for a while.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto find = [&] {
+        const HWND top_level = FindWindowW(kWindowClass, title.c_str());
+        return top_level ? top_level : FindWindowExW(HWND_MESSAGE, nullptr, kWindowClass, title.c_str());
+    };
     HWND window = nullptr;
-    while (!(window = FindWindowW(kWindowClass, title.c_str()))) {
+    while (!(window = find())) {
         if (std::chrono::steady_clock::now() > give_up) return Error{"the running launcher has no window yet"};
         Sleep(100);
     }

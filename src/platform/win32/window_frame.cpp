@@ -3,11 +3,14 @@
 // Windows still resizes it from its edges, snaps it, draws its shadow and rounded
 // corners and animates minimise and maximise; the frame itself is removed in
 // WM_NCCALCSIZE, so the launcher's own chrome covers the whole window.
+#include <cstdlib>
+
 #include "platform/platform.h"
 #include "platform/win32/os.h"
 
 #include <dwmapi.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 namespace ov::platform {
 namespace {
@@ -28,8 +31,7 @@ bool offers_snap_layouts() {
     return get_version && get_version(&info) == 0 && info.dwMajorVersion >= 10 && info.dwBuildNumber >= 22000;
 }
 
-// An auto-hidden taskbar on `edge` of this monitor needs a pixel of it left
-// uncovered, or the pointer could never call it up over a maximised window.
+// Whether an auto-hidden taskbar sits on `edge` of this monitor.
 bool autohide_taskbar_on(UINT edge, const RECT& monitor) {
     APPBARDATA data{};
     data.cbSize = sizeof data;
@@ -45,29 +47,50 @@ struct WindowFrame::Impl {
     WNDPROC previous = nullptr;
     bool snap_layouts = false;
     std::optional<PixelRect> maximize_button;  // both read and set on the window's thread
+    std::optional<POINT> caption_press;        // a press on the title bar, not yet a move
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         auto* self = static_cast<Impl*>(GetPropW(window, kProperty));
         if (!self) return DefWindowProcW(window, message, wparam, lparam);
         switch (message) {
-            case WM_NCCALCSIZE: return self->calc_size(wparam, lparam);
+            case WM_NCCALCSIZE: return 0;  // no frame: the whole window is the launcher's
             case WM_GETMINMAXINFO: {
-                // The system's own maximised place (its work area, on any monitor);
-                // SDL's answer would cover the whole primary screen.
-                auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
-                const MINMAXINFO system = *info;
                 const LRESULT result = CallWindowProcW(self->previous, window, message, wparam, lparam);
-                info->ptMaxSize = system.ptMaxSize;
-                info->ptMaxPosition = system.ptMaxPosition;
+                self->maximize_to_work_area(*reinterpret_cast<MINMAXINFO*>(lparam));
                 return result;
             }
             case WM_NCHITTEST:
                 if (self->over_maximize_button(lparam)) return HTMAXBUTTON;
                 break;
-            // Over HTMAXBUTTON the system would draw and press a button of its own.
             case WM_NCLBUTTONDOWN:
+                // Over HTMAXBUTTON the system would draw and press a button of its own.
+                if (wparam == HTMAXBUTTON) return 0;
+                // The system's move would start on the press and swallow the second
+                // click of a double click: the press stays ours until it drags.
+                if (wparam == HTCAPTION) {
+                    self->caption_press = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+                    SetCapture(window);
+                    return 0;
+                }
+                break;
+            case WM_MOUSEMOVE:
+                if (self->caption_press) {
+                    self->follow_caption_press();
+                    return 0;
+                }
+                break;
+            case WM_LBUTTONUP:
+                if (self->caption_press) {
+                    self->caption_press.reset();
+                    ReleaseCapture();
+                    return 0;
+                }
+                break;
+            case WM_CAPTURECHANGED: self->caption_press.reset(); break;
             case WM_NCLBUTTONDBLCLK:
                 if (wparam == HTMAXBUTTON) return 0;
+                // The system's answer to a double click on a caption: maximise or restore.
+                if (wparam == HTCAPTION) return DefWindowProcW(window, message, wparam, lparam);
                 break;
             case WM_NCLBUTTONUP:
                 if (wparam == HTMAXBUTTON) {
@@ -80,29 +103,43 @@ struct WindowFrame::Impl {
         return CallWindowProcW(self->previous, window, message, wparam, lparam);
     }
 
-    // The whole window is client area; maximised, it is the monitor's work area,
-    // since the system places a maximised window's sizing frame off the monitor.
-    LRESULT calc_size(WPARAM wparam, LPARAM lparam) const {
-        if (!wparam) return 0;
-        auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam);
-        if (!IsZoomed(window)) return 0;
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return 0;
-        RECT& client = params->rgrc[0];
-        client = info.rcWork;
-        if (EqualRect(&info.rcWork, &info.rcMonitor)) {
-            if (autohide_taskbar_on(ABE_BOTTOM, info.rcMonitor)) client.bottom -= 1;
-            else if (autohide_taskbar_on(ABE_TOP, info.rcMonitor)) client.top += 1;
-            else if (autohide_taskbar_on(ABE_LEFT, info.rcMonitor)) client.left += 1;
-            else if (autohide_taskbar_on(ABE_RIGHT, info.rcMonitor)) client.right -= 1;
+    // Past the system's drag threshold the press becomes the system's move, which
+    // also snaps the window to the screen's edges and restores a maximised one.
+    void follow_caption_press() {
+        POINT now{};
+        GetCursorPos(&now);
+        if (std::abs(now.x - caption_press->x) <= GetSystemMetrics(SM_CXDRAG) &&
+            std::abs(now.y - caption_press->y) <= GetSystemMetrics(SM_CYDRAG))
+            return;
+        const POINT from = *caption_press;
+        caption_press.reset();
+        ReleaseCapture();
+        DefWindowProcW(window, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(from.x, from.y));
+    }
+
+    // Maximised, the window is exactly its monitor's work area: the taskbar stays
+    // free, and nothing of it lies off the monitor. The place is relative to the
+    // monitor, as the system reads it.
+    void maximize_to_work_area(MINMAXINFO& info) const {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+        RECT area = monitor.rcWork;
+        // An auto-hidden taskbar needs a pixel of its edge left uncovered, or the
+        // pointer could never call it up over a maximised window.
+        if (EqualRect(&monitor.rcWork, &monitor.rcMonitor)) {
+            if (autohide_taskbar_on(ABE_BOTTOM, monitor.rcMonitor)) area.bottom -= 1;
+            else if (autohide_taskbar_on(ABE_TOP, monitor.rcMonitor)) area.top += 1;
+            else if (autohide_taskbar_on(ABE_LEFT, monitor.rcMonitor)) area.left += 1;
+            else if (autohide_taskbar_on(ABE_RIGHT, monitor.rcMonitor)) area.right -= 1;
         }
-        return 0;
+        info.ptMaxPosition = POINT{area.left - monitor.rcMonitor.left, area.top - monitor.rcMonitor.top};
+        info.ptMaxSize = POINT{area.right - area.left, area.bottom - area.top};
     }
 
     bool over_maximize_button(LPARAM lparam) {
         if (!snap_layouts) return false;
-        POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+        POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
         if (!ScreenToClient(window, &point)) return false;
         return maximize_button && point.x >= maximize_button->left && point.x < maximize_button->right &&
                point.y >= maximize_button->top && point.y < maximize_button->bottom;
