@@ -18,7 +18,7 @@ packages=(
   fonts-dejavu-core fonts-inter
   # tests
   libgtest-dev libbenchmark-dev libcpp-httplib-dev curl libarchive-tools openssl minisign
-  xvfb xauth libgl1-mesa-dri openbox xdotool x11-apps
+  xvfb xauth libgl1-mesa-dri openbox xdotool x11-apps x11-utils
   # a private session bus with stand-in desktop services; desktop-entry checks
   dbus-daemon python3-dbus python3-gi desktop-file-utils libglib2.0-bin
 )

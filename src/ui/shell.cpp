@@ -195,12 +195,34 @@ void frame_body(Frame& frame, const FrameFn& update) {
 
 namespace {
 
+// Lines of at most `width` bytes, broken at spaces: SDL's message box on X11 does
+// not wrap, and one line would run off the screen.
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string out;
+    std::size_t line = 0;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        if (line > 0 && line + 1 + word.size() > width) {
+            out += '\n';
+            line = 0;
+        } else if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    return out;
+}
+
 // Without OpenGL 3.0 nothing could be drawn: the user hears why rather than
 // seeing nothing at all. Standard error is no help to a Windows program.
 Error no_opengl(const WindowDesc& desc, Error error) {
     if (!desc.no_focus && desc.no_opengl_message) {
         const auto [title, text] = desc.no_opengl_message();
-        const std::string shown = text + "\n\n(" + error.message + ")";
+        const std::string shown = wrapped(text, 72) + "\n\n(" + error.message + ")";
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), shown.c_str(), nullptr);
     }
     return error;

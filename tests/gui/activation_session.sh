@@ -30,11 +30,15 @@ sleep 1
 
 visible() { [ -n "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null)" ]; }
 
-xdotool windowminimize "$window"
+# Asked again while the window manager may not have taken the window yet.
 state=shown
-for _ in $(seq 1 100); do
-  visible || { state=hidden; break; }
-  sleep 0.1
+for _ in $(seq 1 15); do
+  xdotool windowminimize "$window"
+  for _ in $(seq 1 20); do
+    visible || { state=hidden; break; }
+    sleep 0.1
+  done
+  [ "$state" = hidden ] && break
 done
 echo "$state" >"$out/minimized"
 

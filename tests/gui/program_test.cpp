@@ -61,6 +61,45 @@ TEST_P(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
     EXPECT_GT(colours.size(), 20u);  // a picture, not a cleared buffer
 }
 
+// Without OpenGL 3.0 (a virtual machine, a remote session) the user is told why in
+// a message box in their language, instead of seeing nothing; a picture run only
+// says it on standard error.
+TEST(Program, WithoutOpenGl3AMessageBoxSaysWhatIsMissing) {
+    for (const char* tool : {"xvfb-run", "xwininfo"})
+        if (!test::on_path(tool)) GTEST_SKIP() << tool << " is not installed";
+    test::ScopedEnv old_gl("MESA_GL_VERSION_OVERRIDE", "2.1");
+    test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");
+    struct Case {
+        const char* language;
+        const char* title;
+    };
+    for (const Case c : {Case{"English", "Suite OV cannot open its window"},
+                         Case{"Spanish", "Suite OV no puede abrir su ventana"}}) {
+        SCOPED_TRACE(c.language);
+        test::TempDir dir;
+        test::ScopedEnv roaming("APPDATA", dir.path() / "roaming");
+        test::ScopedEnv local("LOCALAPPDATA", dir.path() / "local");
+        ASSERT_TRUE(platform::create_dirs(dir.path() / "roaming" / "SuiteOV"));
+        ASSERT_TRUE(platform::write_file(dir.path() / "roaming" / "SuiteOV" / "settings.json",
+                                         std::string("{\"language\": \"") + c.language + "\"}"));
+        // Shown while the launcher waits for it; the session closes it.
+        const std::string session =
+            "\"$0\" & app=$!; for i in $(seq 1 600); do "
+            "if xwininfo -root -tree | grep -qF \"\\\"$1\\\"\"; then kill $app; exit 0; fi; sleep 0.1; done; "
+            "kill $app; exit 1";
+        auto child = platform::Child::start("xvfb-run", {"-a", "sh", "-c", session, SUITEOV_BINARY, c.title});
+        ASSERT_TRUE(child) << child.error();
+        auto status = child->wait();
+        ASSERT_TRUE(status) << status.error();
+        EXPECT_TRUE(status->success) << "no message box titled \"" << c.title << "\"";
+    }
+    test::TempDir dir;
+    const auto status = test::run_screenshot(dir.path() / "out.png", "1600x900x24", std::chrono::minutes(2));
+    ASSERT_TRUE(status.ok()) << status.error();
+    EXPECT_FALSE(status->success);
+    EXPECT_FALSE(platform::path_exists(dir.path() / "out.png"));
+}
+
 // At scale 2 the window is made twice as large in pixels, and read back at that size.
 // On a smaller screen it shrinks to fit, down to its minimum of 760 × 480 points.
 INSTANTIATE_TEST_SUITE_P(Scales, Program,

@@ -63,9 +63,9 @@ now() {
   . "$out/shell"
   echo "$X $Y $WIDTH $HEIGHT"
 }
-# Waits for the geometry to change from $1 (or 15 s), then for it to hold still.
+# Waits for the geometry to change from $1 (or 30 s), then for it to hold still.
 settle() {
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     [ "$(now)" != "$1" ] && break
     sleep 0.1
   done
@@ -154,7 +154,7 @@ echo "double-clicked again $back" >>"$out/geometry"
 
 # Minimized, then started again: the second start hands over and leaves.
 press $(($(width_of "$back") - 115)) 23
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   [ -z "$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null)" ] && break
   sleep 0.1
 done
@@ -163,7 +163,7 @@ rc=0
 timeout 120 wine "$exe" >"$out/second.log" 2>&1 || rc=$?
 [ "$rc" = 0 ] || fail "the second start ended with $rc"
 shown=
-for _ in $(seq 1 150); do
+for _ in $(seq 1 300); do
   shown=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1) || true
   [ -n "$shown" ] && break
   sleep 0.1
@@ -174,7 +174,7 @@ sleep 2
 # "Open" on the portable app's card starts its program under "José Núñez".
 xwd -silent -id "$window" >"$out/before-open.xwd"
 press "${OPEN_X:-164}" "${OPEN_Y:-567}"
-for _ in $(seq 1 150); do
+for _ in $(seq 1 300); do
   [ -s "$public/suiteov-opened.txt" ] && break
   sleep 0.1
 done
