@@ -47,7 +47,7 @@ void start_transfer(FeedTransfer& transfer, const std::string& url, const JobLim
     auto child = platform::Child::start(platform::tools().curl, curl_arguments(url, transfer, limits),
                                         {.output = std::nullopt, .hold = &lock});
     if (!child) {
-        transfer.failure = Failure{cause::kCannotStart, {{"program", platform::tools().curl}}, child.error()};
+        transfer.failure = tool_not_started(platform::tools().curl, child.error());
         return;
     }
     transfer.child = std::move(child).value();

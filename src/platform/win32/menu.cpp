@@ -4,6 +4,7 @@
 // folder, so renaming an app in the catalog leaves no stale one behind.
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/known_folder.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 namespace ov::platform {
 namespace {
@@ -41,11 +43,24 @@ struct ComScope {
     }
 };
 
+// The longest path in characters, with its NUL, once long paths are enabled.
+constexpr int kLongestPath = 32768;
+
 std::string hresult_text(HRESULT hr) { return win32::error_text(static_cast<unsigned long>(hr)); }
 
-// The Start menu's programs folder under the roaming folder (APPDATA).
+// The Start menu's programs folder, from the shell, which knows where it was
+// redirected. A roaming folder pointed elsewhere (APPDATA set to another folder than
+// the shell's) takes its Start menu along.
 fs::path shortcut_folder() {
-    return roaming_base() / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Suite OV";
+    const fs::path roaming = roaming_base();
+    const auto shell_roaming = win32::known_folder(win32::KnownFolder::RoamingAppData);
+    const auto programs = win32::known_folder(win32::KnownFolder::Programs);
+    // Windows paths compare without regard to case.
+    if (programs && shell_roaming &&
+        CompareStringOrdinal(shell_roaming->lexically_normal().c_str(), -1, roaming.lexically_normal().c_str(), -1,
+                             TRUE) == CSTR_EQUAL)
+        return *programs / L"Suite OV";
+    return roaming / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Suite OV";
 }
 
 std::string id_part(std::string_view id) {
@@ -125,8 +140,10 @@ void remove_shortcuts_into(const fs::path& app_folder) {
         Com<IPersistFile> file;
         if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return;
         if (FAILED(file->Load(item.path().c_str(), STGM_READ))) continue;
-        wchar_t target[MAX_PATH + 1] = {};
-        if (link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH) != S_OK) continue;
+        // GetPath cannot say how long the path is: a buffer for the longest one Windows allows.
+        std::wstring target(kLongestPath, L'\0');
+        if (link->GetPath(target.data(), kLongestPath, nullptr, SLGP_RAWPATH) != S_OK) continue;
+        target.resize(std::wcslen(target.c_str()));
         if (below(fs::path(target), app_folder)) {
             std::error_code gone;
             fs::remove(item.path(), gone);
