@@ -62,7 +62,9 @@ Failure cannot_write(const std::filesystem::path& folder, std::string error) {
 std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::path& headers) {
     const std::string protocols = job.sha256.empty() ? "=https" : "=http,https";
     const auto& limits = job.limits;
-    return {"-q",
+    std::vector<std::string> args{"-q"};
+    for (std::string& arg : platform::curl_system_arguments(job.url)) args.push_back(std::move(arg));
+    args.insert(args.end(), {
             "-g",
             "-L",
             "--max-redirs", std::to_string(limits.max_redirects),
@@ -77,7 +79,8 @@ std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::p
             "-D", platform::path_to_utf8(headers),
             "-C", "-",
             "-o", platform::path_to_utf8(*job.file),
-            job.url};
+            job.url});
+    return args;
 }
 
 // Starts curl on the job's file: it continues whatever the file already holds.

@@ -211,6 +211,12 @@ long process_id();
 // Windows through the administrator prompt when the program needs it, as Child::start.
 Status start_detached(const std::string& program, const std::vector<std::string>& args);
 
+// Options curl needs on this system ahead of a transfer of `url`. On Windows:
+// --ssl-revoke-best-effort, and --proxy with the proxy the user's Internet settings
+// give for `url` (automatic configuration included) unless the environment names one
+// for curl (http_proxy, https_proxy, ALL_PROXY). None elsewhere.
+std::vector<std::string> curl_system_arguments(const std::string& url);
+
 // Opens a web address with the system's browser.
 Status open_url(const std::string& url);
 

@@ -78,7 +78,7 @@ TEST_F(Win32Jobs, ZipIsDownloadedByCurlAndUnpackedByTar) {
     const fs::path folder = Paths::default_install_root() / "Orvane Tern";
     const fs::path staging = Paths::default_install_root() / "Orvane Tern.suiteov-staging";
     EXPECT_EQ(tools.args_of("curl"),
-              (std::vector<std::string>{"-q", "-g", "-L", "--max-redirs", "10", "--proto", "=https", "--proto-redir",
+              (std::vector<std::string>{"-q", "--ssl-revoke-best-effort", "-g", "-L", "--max-redirs", "10", "--proto", "=https", "--proto-redir",
                                         "=https", "--connect-timeout", "30", "--speed-limit", "1024", "--speed-time",
                                         "30", "--max-filesize", std::to_string(257ull * 1024 * 1024), "-s", "-f",
                                         "-D", path_to_utf8(headers_file(file)), "-C", "-", "-o", path_to_utf8(file),

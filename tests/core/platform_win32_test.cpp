@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/elevate.h"
+#include "platform/win32/proxy.h"
 #include "support/temp_dir.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -483,7 +484,7 @@ TEST(Win32Installer, PropertiesAreWrittenAsMsiexecDocumentsThem) {
 // through the shell that the prompt goes by: the handle is kept, so the child is
 // waited for and its exit code read, and the parameters arrive as given.
 TEST(Win32Elevation, AStartThroughTheShellKeepsTheProcessHandle) {
-    EXPECT_TRUE(win32::needs_elevation(ERROR_ELEVATION_REQUIRED));
+    EXPECT_TRUE(win32::needs_elevation(740));  // ERROR_ELEVATION_REQUIRED
     EXPECT_FALSE(win32::needs_elevation(ERROR_ACCESS_DENIED));
     EXPECT_FALSE(win32::needs_elevation(ERROR_FILE_NOT_FOUND));
     TempDir dir;
@@ -510,6 +511,45 @@ TEST(Win32Elevation, AStartThroughTheShellKeepsTheProcessHandle) {
     EXPECT_EQ(*read_file(out), std::string("caf\u00e9 au lait") + '\0');
     auto missing = win32::start_through_shell((dir.path() / "missing.exe").native(), L"", L"open");
     EXPECT_FALSE(missing);
+}
+
+// The proxy lists of the Internet settings, as curl's --proxy takes one entry.
+TEST(Win32Proxy, TheEntryForTheAddressAndTheBypassList) {
+    const struct {
+        std::wstring list;
+        std::wstring scheme;
+        std::optional<std::wstring> proxy;
+    } cases[] = {
+        {L"proxy.example:3128", L"https", L"proxy.example:3128"},
+        {L"http=plain.example:80;https=secure.example:8443", L"https", L"secure.example:8443"},
+        {L"HTTP=plain.example:80 https=secure.example:8443", L"http", L"plain.example:80"},
+        {L"ftp=files.example:21", L"https", std::nullopt},
+        {L"", L"https", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(win32::proxy_for_scheme(c.list, c.scheme), c.proxy);
+    const struct {
+        std::wstring host;
+        bool bypassed;
+    } hosts[] = {{L"intranet", true}, {L"build.CORP.example", true}, {L"10.1.2.3", true},
+                 {L"downloads.example", false}, {L"corp.example.net", false}};
+    for (const auto& h : hosts)
+        EXPECT_EQ(win32::bypasses(L"<local>;*.corp.example; 10.*", h.host), h.bypassed);
+    EXPECT_EQ(win32::first_proxy(L"pac-one.example:8080; pac-two.example:8080"), L"pac-one.example:8080");
+    EXPECT_EQ(win32::first_proxy(L""), std::nullopt);
+}
+
+// Wine has no proxy in its Internet settings: curl gets only the revocation option,
+// and nothing more when the environment names a proxy for curl itself.
+TEST(Win32Proxy, CurlGetsTheRevocationOptionAndNoProxyWithoutSettings) {
+    const std::vector<std::string> plain = {"--ssl-revoke-best-effort"};
+    {
+        test::ScopedEnv http("http_proxy", nullptr);
+        test::ScopedEnv https("https_proxy", nullptr);
+        test::ScopedEnv all("ALL_PROXY", nullptr);
+        EXPECT_EQ(curl_system_arguments("https://downloads.example/tern.zip"), plain);
+    }
+    test::ScopedEnv https("https_proxy", "http://mine.example:3128");
+    EXPECT_EQ(curl_system_arguments("https://downloads.example/tern.zip"), plain);
 }
 
 // A click on the balloon reaches the launcher once and wakes its loop.

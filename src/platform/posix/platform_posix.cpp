@@ -394,6 +394,9 @@ Status start_detached(const std::string& program, const std::vector<std::string>
 
 Status open_url(const std::string& url) { return start_detached("xdg-open", {url}); }
 
+// curl finds the proxy in the environment here.
+std::vector<std::string> curl_system_arguments(const std::string&) { return {}; }
+
 const Tools& tools() {
     // GNU tar cannot unpack .zip files; bsdtar takes the same arguments.
     static const Tools kTools{"curl", "bsdtar", "msiexec", "xdg-open"};

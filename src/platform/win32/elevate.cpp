@@ -8,7 +8,14 @@
 
 namespace ov::platform::win32 {
 
-bool needs_elevation(unsigned long error) { return error == ERROR_ELEVATION_REQUIRED; }
+namespace {
+
+// ERROR_ELEVATION_REQUIRED, which MinGW's headers lack.
+constexpr DWORD kElevationRequired = 740;
+
+}  // namespace
+
+bool needs_elevation(unsigned long error) { return error == kElevationRequired; }
 
 Result<void*> start_through_shell(const std::wstring& program, const std::wstring& parameters, const wchar_t* verb) {
     SHELLEXECUTEINFOW info{};
