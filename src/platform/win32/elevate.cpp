@@ -1,6 +1,7 @@
 // The administrator prompt, through the shell.
 #include "platform/win32/elevate.h"
 
+#include "platform/win32/com.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 
@@ -18,6 +19,8 @@ constexpr DWORD kElevationRequired = 740;
 bool needs_elevation(unsigned long error) { return error == kElevationRequired; }
 
 Result<void*> start_through_shell(const std::wstring& program, const std::wstring& parameters, const wchar_t* verb) {
+    // The shell may hand the start to an extension, which needs COM on this thread.
+    ComScope com;
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     // NOASYNC: the launch is complete when the call returns, whatever this thread does
