@@ -130,6 +130,36 @@ TEST_F(Win32Jobs, FailedDownloadRecordsNothing) {
     }
 }
 
+// The Windows Installer package is kept and recorded by its path, which lies below the
+// user's accented folder, for uninstalling later; msiexec gets the install folder as a
+// property.
+TEST_F(Win32Jobs, AnMsiPackageIsRecordedByItsPathBelowAnAccentedFolder) {
+    tools.add("msiexec");
+    platform::Sha256 digest;
+    digest.update("msi package");
+    app.apps = test::apps_from(
+        "[[apps]]\nid = 'heron'\nname = 'Orvane Heron'\n"
+        "releases = [{ version = '2.0.0', size_mb = 1, download_url = 'https://downloads.example/heron-2.0.0.msi', "
+        "sha256 = '" + digest.finish() + "' }]\n");
+    const fs::path file = app.paths.downloads() / "heron-heron-2.0.0.msi";
+    ASSERT_TRUE(platform::create_dirs(file.parent_path()));
+    ASSERT_TRUE(platform::write_file(file, "msi package"));  // kept and whole: no curl
+    app.actions.push_back(action::Install{"heron", std::nullopt});
+    apply_actions(app);
+    ASSERT_TRUE(run_idle());
+
+    EXPECT_EQ(last_toast(), "installed: Orvane Heron 2.0.0");
+    const fs::path folder = Paths::default_install_root() / "Orvane Heron";
+    EXPECT_EQ(tools.args_of("msiexec"), (std::vector<std::string>{"/i", path_to_utf8(file), "/passive",
+                                                                   "INSTALLFOLDER=" + path_to_utf8(folder)}));
+    const InstalledApp* record = app.installed_app("heron");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->kind, "msi");
+    EXPECT_EQ(path_from_utf8(record->package), file);
+    EXPECT_NE(record->package.find("Jos\u00e9"), std::string::npos);
+    EXPECT_TRUE(platform::path_exists(path_from_utf8(record->package)));
+}
+
 // A curl.exe in the current folder or beside the launcher never runs in place of the
 // system's: the tools are started by full path from the system folder. Wine's has no
 // curl.exe, as Windows 10 before version 1803 had none, and the failure says so.
