@@ -124,8 +124,8 @@ Status probe_write(const std::filesystem::path& folder) {
 void start_listing(Job& job) {
     const auto listing = listing_file(*job.file);
     remove_file(listing);
-    auto child = platform::Child::start(job.tools.tar, {"-tv", "--numeric-owner", "-f", platform::path_to_utf8(*job.file)},
-                                        {.output = listing});
+    auto child = platform::Child::start(
+        job.tools.tar, {"-tv", "--numeric-owner", "-f", platform::path_to_utf8(*job.file)}, {.output = listing});
     if (!child) return fail(job, tool_not_started(job.tools.tar, child.error()));
     job.child = std::move(child).value();
     job.listing = true;
@@ -142,7 +142,8 @@ void start_unpack(Job& job) {
         (void)platform::remove_what_can_be_removed(staging);
         return fail(job, cannot_write(job.dir.parent_path(), made.error()));
     }
-    auto child = platform::Child::start(job.tools.tar, {"-xf", platform::path_to_utf8(*job.file), "-C", platform::path_to_utf8(staging)});
+    auto child = platform::Child::start(
+        job.tools.tar, {"-xf", platform::path_to_utf8(*job.file), "-C", platform::path_to_utf8(staging)});
     if (!child) {
         (void)platform::remove_what_can_be_removed(staging);
         return fail(job, tool_not_started(job.tools.tar, child.error()));
@@ -226,7 +227,8 @@ void start_installer(Job& job) {
         (void)platform::make_executable(file);
         child = platform::Child::start(platform::path_to_utf8(file), {});
         if (!child)
-            return fail(job, installer_not_started(child.error_code(), {cause::kInstallerNotStarted, {}, child.error()}));
+            return fail(job,
+                        installer_not_started(child.error_code(), {cause::kInstallerNotStarted, {}, child.error()}));
     }
     job.child = std::move(child).value();
 }

@@ -153,9 +153,9 @@ TEST(Actions, ADeclinedAdministratorPromptIsToldInItsOwnWords) {
         run_job_queue(l.app, 0.05f);
         EXPECT_TRUE(l.app.jobs.empty());
         EXPECT_FALSE(l.app.installed_app("gamma"));
-        EXPECT_EQ(l.toast_texts().back(), spanish
-                                              ? "Rechazaste la solicitud de administrador, así que Gamma no se instaló."
-                                              : "You declined the administrator prompt, so Gamma was not installed.");
+        EXPECT_EQ(l.toast_texts().back(),
+                  spanish ? "Rechazaste la solicitud de administrador, así que Gamma no se instaló."
+                          : "You declined the administrator prompt, so Gamma was not installed.");
     }
 }
 

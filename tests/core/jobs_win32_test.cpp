@@ -78,11 +78,11 @@ TEST_F(Win32Jobs, ZipIsDownloadedByCurlAndUnpackedByTar) {
     const fs::path folder = Paths::default_install_root() / "Orvane Tern";
     const fs::path staging = Paths::default_install_root() / "Orvane Tern.suiteov-staging";
     EXPECT_EQ(tools.args_of("curl"),
-              (std::vector<std::string>{"-q", "--ssl-revoke-best-effort", "-g", "-L", "--max-redirs", "10", "--proto", "=https", "--proto-redir",
-                                        "=https", "--connect-timeout", "30", "--speed-limit", "1024", "--speed-time",
-                                        "30", "--max-filesize", std::to_string(257ull * 1024 * 1024), "-s", "-f",
-                                        "-D", path_to_utf8(headers_file(file)), "-C", "-", "-o", path_to_utf8(file),
-                                        kUrl}));
+              (std::vector<std::string>{"-q", "--ssl-revoke-best-effort", "-g", "-L", "--max-redirs", "10", "--proto",
+                                        "=https", "--proto-redir", "=https", "--connect-timeout", "30", "--speed-limit",
+                                        "1024", "--speed-time", "30", "--max-filesize",
+                                        std::to_string(257ull * 1024 * 1024), "-s", "-f", "-D",
+                                        path_to_utf8(headers_file(file)), "-C", "-", "-o", path_to_utf8(file), kUrl}));
     // The archive is listed first (the stand-in lists nothing), then unpacked beside the
     // app's folder and moved into place.
     EXPECT_EQ(tools.args_of("tar"),
@@ -151,7 +151,7 @@ TEST_F(Win32Jobs, AnMsiPackageIsRecordedByItsPathBelowAnAccentedFolder) {
     EXPECT_EQ(last_toast(), "installed: Orvane Heron 2.0.0");
     const fs::path folder = Paths::default_install_root() / "Orvane Heron";
     EXPECT_EQ(tools.args_of("msiexec"), (std::vector<std::string>{"/i", path_to_utf8(file), "/passive",
-                                                                   "INSTALLFOLDER=" + path_to_utf8(folder)}));
+                                                                  "INSTALLFOLDER=" + path_to_utf8(folder)}));
     const InstalledApp* record = app.installed_app("heron");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->kind, "msi");
