@@ -496,6 +496,7 @@ TEST(Win32Elevation, AStartThroughTheShellKeepsTheProcessHandle) {
         DWORD code;
     } cases[] = {
         {L"open", L"exit 7", 7},
+        {L"runas", L"exit 3", 3},  // Wine runs everything with full rights and shows no prompt
         {L"open", win32::join_arguments({L"args", out.native(), L"caf\u00e9 au lait"}), 0},
     };
     for (const auto& c : cases) {
