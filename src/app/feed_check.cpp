@@ -84,7 +84,8 @@ void advance_feed_check(LauncherApp& app) {
         } else {
             FeedCache taken{pin.url, std::move(fetch.feed.body), std::move(fetch.signature.body),
                             *verdict.catalog.serial, now(app.clock)};
-            save_feed_cache(app.paths.feed_cache(), taken);
+            // A cache that cannot be written only costs a fetch at the next start.
+            (void)save_feed_cache(app.paths.feed_cache(), taken);
             feed.cache = std::move(taken);
             feed.apps = std::move(verdict.catalog.apps);
             show_list(app);

@@ -1,6 +1,9 @@
 #include "app/frame_steps.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
@@ -41,19 +44,49 @@ void close_on_escape(LauncherApp& app) {
     else app.details.reset();
 }
 
-std::chrono::milliseconds finish_frame(LauncherApp& app) {
-    if (!app.screenshot_path) {
-        if (app.settings_dirty) {
-            save_settings(app.paths.settings(), app.settings);
-            app.settings_dirty = false;
-        }
-        if (app.installed_dirty) {
-            save_installed(app.paths.installed(), app.installed);
-            app.installed_dirty = false;
-        }
+namespace {
+
+// Writes the dirty files. A file that cannot be written keeps its flag, is tried
+// again a few seconds later rather than every frame, and one toast tells the user.
+void save_dirty(LauncherApp& app, platform::Instant moment) {
+    if (app.screenshot_path || !(app.settings_dirty || app.installed_dirty)) return;
+    if (app.save_again_at && moment < *app.save_again_at) return;
+    std::optional<std::filesystem::path> failed;
+    if (app.settings_dirty) {
+        if (save_settings(app.paths.settings(), app.settings)) app.settings_dirty = false;
+        else failed = app.paths.settings();
     }
+    if (app.installed_dirty) {
+        if (save_installed(app.paths.installed(), app.installed)) app.installed_dirty = false;
+        else failed = app.paths.installed();
+    }
+    if (!failed) {
+        app.save_again_at.reset();
+        app.save_failure_told = false;
+        return;
+    }
+    app.save_again_at = moment + kSaveAgainAfter;
+    if (app.save_failure_told) return;
+    app.save_failure_told = true;
+    app.toast(fill(app.t("Couldn't save {file}; your change is kept and saved again in a few seconds. If this "
+                         "repeats, close programs that may hold the file (a sync tool, an antivirus) or check "
+                         "the folder's permissions."),
+                   {{"file", platform::path_to_utf8(failed->filename())}}));
+}
+
+}  // namespace
+
+std::chrono::milliseconds finish_frame(LauncherApp& app) {
+    const platform::Instant moment = app.clock.monotonic();
+    save_dirty(app, moment);
     const bool busy = !app.jobs.empty() || !app.toasts.empty() || app.checking_until || app.feed.fetch;
-    return busy ? kBusyRepaint : kIdleRepaint;
+    std::chrono::milliseconds wait = busy ? kBusyRepaint : kIdleRepaint;
+    // A frame must come to save again.
+    if (app.save_again_at) {
+        const auto until = std::chrono::ceil<std::chrono::milliseconds>(*app.save_again_at - moment);
+        wait = std::clamp(until, std::chrono::milliseconds(0), wait);
+    }
+    return wait;
 }
 
 }  // namespace ov

@@ -81,7 +81,7 @@ InstalledApp record_of(const Job& job, std::int64_t at) {
         if (!ext.empty()) {
             if (ext == "msi") {
                 record.kind = "msi";
-                record.package = job.file->string();
+                record.package = platform::path_to_utf8(*job.file);
             } else {
                 record.kind = ext == "zip" ? "zip" : "exe";
             }
@@ -98,6 +98,11 @@ void finish_job(LauncherApp& app, Job job) {
     const AppEntry* entry = app.find_app(job.app_id);
     const std::string name = entry ? entry->name : job.app_id;
     if (job.outcome.state == JobOutcome::State::Failed) {
+        if (job.outcome.failure.cause == cause::kDeclined) {
+            job.outcome.failure.values.emplace_back("name", name);
+            app.announce(job.outcome.text(app.spanish));
+            return;
+        }
         app.announce(fill(app.t("Install failed: {e}"), {{"e", job.outcome.text(app.spanish)}}));
         return;
     }

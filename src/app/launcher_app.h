@@ -82,6 +82,10 @@ struct LauncherApp {
     bool shot_requested = false;
     bool settings_dirty = false;
     bool installed_dirty = false;
+    // A save failed (a file held by another program, a folder that refuses files): the
+    // changes stay dirty and are saved again at this time; the user was told once.
+    std::optional<platform::Instant> save_again_at;
+    bool save_failure_told = false;
     std::optional<bool> applied_dark;  // palette variant last pushed to the toolkit
     // The window is minimized or hidden: finished work is told through the desktop too.
     bool window_away = false;

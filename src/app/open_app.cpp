@@ -83,16 +83,16 @@ void LauncherApp::open_app(std::string_view id) {
     if (program.empty()) {
         const InstalledApp* record = installed_app(app->id);
         std::optional<std::filesystem::path> found;
-        if (record && !record->path.empty()) found = find_program(record->path);
+        if (record && !record->path.empty()) found = find_program(platform::path_from_utf8(record->path));
         if (!found) {
             toast(fill(t("{name} is an example app: there is nothing to open yet."), {{"name", name}}));
             return;
         }
-        program = found->string();
+        program = platform::path_to_utf8(*found);
     }
     const bool windows_program = looks_like_windows_program(program);
     if (program.find('\\') != std::string::npos && ascii_lower(program).ends_with(".exe") &&
-        !platform::path_exists(program)) {
+        !platform::path_exists(platform::path_from_utf8(program))) {
         if (!platform::runs_windows_programs()) {
             toast(not_available(*this, name));
             return;

@@ -48,6 +48,11 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Coming soon", "Próximamente"},
     {"Community", "Comunidad"},
     {"Couldn't change the login item: {e}", "No se pudo cambiar el inicio de sesión: {e}"},
+    {"Couldn't save {file}; your change is kept and saved again in a few seconds. If this repeats, close "
+     "programs that may hold the file (a sync tool, an antivirus) or check the folder's permissions.",
+     "No se pudo guardar {file}; tu cambio se conserva y se guardará de nuevo en unos segundos. Si se repite, "
+     "cierra los programas que puedan tener el archivo abierto (sincronización, antivirus) o revisa los permisos "
+     "de la carpeta."},
     {"Dark", "Oscuro"},
     {"Default install folder", "Carpeta de instalación predeterminada"},
     {"Downloading {done} of {total}", "Descargando {done} de {total}"},
@@ -238,10 +243,16 @@ constexpr auto kRows = std::to_array<Translation>({
      "Versión fijada en {version}. Haz clic para desbloquear."},
     {"Waiting for other installs…", "Esperando a otras instalaciones…"},
     {"Website", "Sitio web"},
+    {"Windows has no {program} in {folder}; it comes with Windows 10 version 1803 and later: update Windows, then "
+     "try again",
+     "Windows no tiene {program} en {folder}; viene con Windows 10 versión 1803 y posteriores: actualiza "
+     "Windows y vuelve a intentarlo"},
     {"Windows will remove it like any installed program. Your documents and settings stay.",
      "Windows la quitará como a cualquier programa instalado. Tus documentos "
      "y ajustes se conservan."},
     {"yesterday", "ayer"},
+    {"You declined the administrator prompt, so {name} was not installed.",
+     "Rechazaste la solicitud de administrador, así que {name} no se instaló."},
     {"Your files may not open in older versions.",
      "Puede que tus archivos no se abran en versiones anteriores."},
     {"{count} updates are available", "Hay {count} actualizaciones disponibles"},

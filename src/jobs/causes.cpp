@@ -37,6 +37,19 @@ std::string failure_text(const Failure& failure, bool spanish) {
     return text;
 }
 
+Failure tool_not_started(std::string_view tool, std::string error) {
+    const auto path = platform::path_from_utf8(tool);
+    const std::string name = platform::path_to_utf8(path.filename());
+    if (path.is_absolute() && !platform::path_exists(path))
+        return {cause::kToolMissing, {{"program", name}, {"folder", path_text(path.parent_path())}}, {}};
+    return {cause::kCannotStart, {{"program", name}}, std::move(error)};
+}
+
+Failure installer_not_started(std::uint32_t code, Failure otherwise) {
+    if (code == platform::kDeclinedPrompt) return {cause::kDeclined, {}, {}};
+    return otherwise;
+}
+
 HttpAnswer read_http_answer(std::string_view headers) {
     HttpAnswer answer;
     while (!headers.empty()) {

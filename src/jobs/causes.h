@@ -73,6 +73,12 @@ inline constexpr std::string_view kMismatch =
     "the download does not match its sha256 checksum; it was deleted and will be downloaded again on the next "
     "try";
 inline constexpr std::string_view kCannotStart = "{program} could not be started; install it, then try again";
+// Windows 10 before version 1803 has no curl.exe or tar.exe in its system folder.
+inline constexpr std::string_view kToolMissing =
+    "Windows has no {program} in {folder}; it comes with Windows 10 version 1803 and later: update Windows, then "
+    "try again";
+// Shown whole, not after "Install failed:"; {name} is the app's name.
+inline constexpr std::string_view kDeclined = "You declined the administrator prompt, so {name} was not installed.";
 inline constexpr std::string_view kInstallerNotStarted =
     "the downloaded installer could not be started; try again";
 inline constexpr std::string_view kNotUnpacked =
@@ -109,6 +115,13 @@ Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& a
                          const std::filesystem::path& folder, const DownloadBounds& bounds = {});
 // A download that passed its size cap.
 Failure too_large(std::uint64_t max_bytes);
+
+// A system tool that did not start: missing from the system folder it is taken from,
+// or failing to start for `error`.
+Failure tool_not_started(std::string_view tool, std::string error);
+// An installer (msiexec or a downloaded program) that did not start: the user declined
+// the administrator prompt (`code` kDeclinedPrompt), or `otherwise`.
+Failure installer_not_started(std::uint32_t code, Failure otherwise);
 
 // The cause of a failed Windows Installer run.
 Failure msi_failure(const platform::ExitStatus& status);

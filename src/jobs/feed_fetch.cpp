@@ -23,7 +23,9 @@ std::filesystem::path headers_of(const std::filesystem::path& file) {
 // taken literally, bounded in time and size. Never continued: each fetch starts afresh.
 std::vector<std::string> curl_arguments(const std::string& url, const FeedTransfer& transfer,
                                         const JobLimits& limits) {
-    return {"-q",
+    std::vector<std::string> args{"-q"};
+    for (std::string& arg : platform::curl_system_arguments(url)) args.push_back(std::move(arg));
+    args.insert(args.end(), {
             "-g",
             "-L",
             "--max-redirs", std::to_string(limits.max_redirects),
@@ -37,7 +39,8 @@ std::vector<std::string> curl_arguments(const std::string& url, const FeedTransf
             "-f",
             "-D", platform::path_to_utf8(headers_of(transfer.file)),
             "-o", platform::path_to_utf8(transfer.file),
-            url};
+            url});
+    return args;
 }
 
 void start_transfer(FeedTransfer& transfer, const std::string& url, const JobLimits& limits,
@@ -47,7 +50,7 @@ void start_transfer(FeedTransfer& transfer, const std::string& url, const JobLim
     auto child = platform::Child::start(platform::tools().curl, curl_arguments(url, transfer, limits),
                                         {.output = std::nullopt, .hold = &lock});
     if (!child) {
-        transfer.failure = Failure{cause::kCannotStart, {{"program", platform::tools().curl}}, child.error()};
+        transfer.failure = tool_not_started(platform::tools().curl, child.error());
         return;
     }
     transfer.child = std::move(child).value();

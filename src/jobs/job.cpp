@@ -51,10 +51,6 @@ void remove_file(const std::filesystem::path& file) {
     std::filesystem::remove(file, ec);
 }
 
-Failure cannot_start(std::string_view program, std::string error) {
-    return {cause::kCannotStart, {{"program", std::string(program)}}, std::move(error)};
-}
-
 Failure cannot_write(const std::filesystem::path& folder, std::string error) {
     return {cause::kCannotWrite, {{"folder", platform::path_to_utf8(folder)}}, std::move(error)};
 }
@@ -66,7 +62,9 @@ Failure cannot_write(const std::filesystem::path& folder, std::string error) {
 std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::path& headers) {
     const std::string protocols = job.sha256.empty() ? "=https" : "=http,https";
     const auto& limits = job.limits;
-    return {"-q",
+    std::vector<std::string> args{"-q"};
+    for (std::string& arg : platform::curl_system_arguments(job.url)) args.push_back(std::move(arg));
+    args.insert(args.end(), {
             "-g",
             "-L",
             "--max-redirs", std::to_string(limits.max_redirects),
@@ -80,8 +78,9 @@ std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::p
             "-f",
             "-D", platform::path_to_utf8(headers),
             "-C", "-",
-            "-o", job.file->string(),
-            job.url};
+            "-o", platform::path_to_utf8(*job.file),
+            job.url});
+    return args;
 }
 
 // Starts curl on the job's file: it continues whatever the file already holds.
@@ -96,9 +95,9 @@ void start_download(Job& job, platform::Instant now) {
     if (!lock) return fail(job, cannot_write(file.parent_path(), lock.error()));
     if (!*lock) return fail(job, {cause::kOtherWriter, {}, {}});
     remove_file(headers);
-    auto child = platform::Child::start(platform::tools().curl, curl_arguments(job, headers),
+    auto child = platform::Child::start(job.tools.curl, curl_arguments(job, headers),
                                         {.output = std::nullopt, .hold = &**lock});
-    if (!child) return fail(job, cannot_start(platform::tools().curl, child.error()));
+    if (!child) return fail(job, tool_not_started(job.tools.curl, child.error()));
     job.child = std::move(child).value();
     enter(job, JobStage::Downloading, now);
 }
@@ -125,9 +124,9 @@ Status probe_write(const std::filesystem::path& folder) {
 void start_listing(Job& job) {
     const auto listing = listing_file(*job.file);
     remove_file(listing);
-    auto child = platform::Child::start(platform::tools().tar, {"-tv", "--numeric-owner", "-f", job.file->string()},
-                                        {.output = listing});
-    if (!child) return fail(job, cannot_start(platform::tools().tar, child.error()));
+    auto child = platform::Child::start(
+        job.tools.tar, {"-tv", "--numeric-owner", "-f", platform::path_to_utf8(*job.file)}, {.output = listing});
+    if (!child) return fail(job, tool_not_started(job.tools.tar, child.error()));
     job.child = std::move(child).value();
     job.listing = true;
 }
@@ -143,10 +142,11 @@ void start_unpack(Job& job) {
         (void)platform::remove_what_can_be_removed(staging);
         return fail(job, cannot_write(job.dir.parent_path(), made.error()));
     }
-    auto child = platform::Child::start(platform::tools().tar, {"-xf", platform::path_to_utf8(*job.file), "-C", platform::path_to_utf8(staging)});
+    auto child = platform::Child::start(
+        job.tools.tar, {"-xf", platform::path_to_utf8(*job.file), "-C", platform::path_to_utf8(staging)});
     if (!child) {
         (void)platform::remove_what_can_be_removed(staging);
-        return fail(job, cannot_start(platform::tools().tar, child.error()));
+        return fail(job, tool_not_started(job.tools.tar, child.error()));
     }
     job.child = std::move(child).value();
 }
@@ -216,16 +216,19 @@ void start_installer(Job& job) {
     if (ext == "zip") return start_listing(job);
     if (ext != "msi" && ext != "exe") return;  // nothing to run for other files
     (void)platform::create_dirs(job.dir);
-    const auto& tools = platform::tools();
+    const auto& tools = job.tools;
     Result<platform::Child> child = Error{};
     if (ext == "msi") {
-        child = platform::Child::start(tools.msiexec,
-                                       {"/i", platform::path_to_utf8(file), "/passive", "INSTALLFOLDER=" + platform::path_to_utf8(job.dir)});
-        if (!child) return fail(job, cannot_start(tools.msiexec, child.error()));
+        child = platform::Child::start(tools.msiexec, {"/i", platform::path_to_utf8(file), "/passive"},
+                                       {.msi_properties = {{"INSTALLFOLDER", platform::path_to_utf8(job.dir)}}});
+        if (!child)
+            return fail(job, installer_not_started(child.error_code(), tool_not_started(tools.msiexec, child.error())));
     } else {
         (void)platform::make_executable(file);
         child = platform::Child::start(platform::path_to_utf8(file), {});
-        if (!child) return fail(job, {cause::kInstallerNotStarted, {}, child.error()});
+        if (!child)
+            return fail(job,
+                        installer_not_started(child.error_code(), {cause::kInstallerNotStarted, {}, child.error()}));
     }
     job.child = std::move(child).value();
 }

@@ -74,6 +74,8 @@ struct Job {
     // The size the catalog declares, before the download raises `total`.
     std::uint64_t declared = 0;
     JobLimits limits;
+    // The tools the job starts; tests put stand-ins in their place.
+    platform::Tools tools = platform::tools();
     // The child is the archive tool listing the archive, before anything is unpacked.
     bool listing = false;
 

@@ -75,6 +75,24 @@ Status write_file(const fs::path& path, std::string_view bytes) {
     return {};
 }
 
+Status replace_file(const fs::path& path, std::string_view bytes) {
+    if (path.has_parent_path())
+        if (Status made = create_dirs(path.parent_path()); !made) return made;
+    fs::path name = path.stem();
+    name += '.';
+    name += std::to_string(process_id());
+    name += path.extension();
+    name += ".tmp";
+    const fs::path temp = path.parent_path() / name;
+    Status done = write_file_synced(temp, bytes);
+    if (done) done = rename_over(temp, path);
+    if (!done) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+    }
+    return done;
+}
+
 Status create_dirs(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);

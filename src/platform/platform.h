@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/result.h"
@@ -70,8 +71,16 @@ Result<std::string> read_file(const fs::path& path);
 Status write_file(const fs::path& path, std::string_view bytes);
 // Like write_file, and the bytes are on disk before it returns.
 Status write_file_synced(const fs::path& path, std::string_view bytes);
-// Replaces `to` by `from` in one step: a reader sees the old or the new file.
+// Replaces `to` by `from` in one step: a reader sees the old or the new file. On
+// Windows a target that an antivirus scanner or a sync tool holds open for a moment
+// (a sharing violation or a denied access) is tried again for about two seconds.
 Status rename_over(const fs::path& from, const fs::path& to);
+// How every file the launcher keeps is saved: creates the folder, writes the bytes
+// to the sibling "<stem>.<process id><extension>.tmp", flushed to disk, and renames
+// it over `path` (rename_over); a reader never sees half a file, and another process
+// saving the same file at the same moment writes a temporary file of its own. On
+// failure the temporary file is removed and `path` is left as it was.
+Status replace_file(const fs::path& path, std::string_view bytes);
 Status create_dirs(const fs::path& path);
 Status remove_tree(const fs::path& path);
 // Deletes the folder and everything below it that can be deleted, going on past
@@ -145,17 +154,28 @@ private:
 
 struct ChildOptions {
     // Standard output goes to this file, created or truncated; absent: inherited.
-    std::optional<fs::path> output;
+    std::optional<fs::path> output = std::nullopt;
     // The child holds this lock too, until it ends.
     const FileLock* hold = nullptr;
+    // Windows Installer properties, after the arguments: on Windows each is written
+    // NAME="value" as msiexec documents it (msiexec reads its command line by rules of
+    // its own), elsewhere it is the one argument NAME=value.
+    std::vector<std::pair<std::string, std::string>> msi_properties = {};
 };
+
+// The error code of a start that the user refused at the administrator prompt
+// (ERROR_CANCELLED); it never comes on other systems.
+inline constexpr std::uint32_t kDeclinedPrompt = 1223;
 
 // A child process. Owning it means owning its handle: destroying a Child
 // releases the handle but never stops the process.
 class Child {
 public:
     // Starts `program` (searched on PATH when it has no folder part) with
-    // `args`, without a shell; streams and working folder are inherited.
+    // `args`, without a shell; streams and working folder are inherited. On Windows a
+    // program that needs administrator rights is started again through the
+    // administrator prompt; the child is then that process, without inherited streams
+    // or lock, and a declined prompt fails with the code kDeclinedPrompt.
     static Result<Child> start(const std::string& program, const std::vector<std::string>& args,
                                const ChildOptions& options = {});
 
@@ -187,20 +207,34 @@ private:
 // This process's id.
 long process_id();
 
-// Starts a program that lives on by itself: never waited for, never a zombie.
+// Starts a program that lives on by itself: never waited for, never a zombie. On
+// Windows through the administrator prompt when the program needs it, as Child::start.
 Status start_detached(const std::string& program, const std::vector<std::string>& args);
+
+// Options curl needs on this system ahead of a transfer of `url`. On Windows:
+// --ssl-revoke-best-effort, and --proxy with the proxy the user's Internet settings
+// give for `url` (automatic configuration included) unless the environment names one
+// for curl (http_proxy, https_proxy, ALL_PROXY). None elsewhere.
+std::vector<std::string> curl_system_arguments(const std::string& url);
 
 // Opens a web address with the system's browser.
 Status open_url(const std::string& url);
 
-// The system's tools, by the names each platform knows them.
+// The system's tools. On Windows each is a full path in the system folder
+// (GetSystemDirectoryW): a program started by bare name is searched for in the
+// launcher's folder and the current folder first, where any file of that name would
+// run instead. Elsewhere they are names found on PATH.
 struct Tools {
-    const char* curl;
-    const char* tar;      // must unpack .zip archives
-    const char* msiexec;
-    const char* editor;   // opens a text file for the user
+    std::string curl;
+    std::string tar;  // must unpack .zip archives
+    std::string msiexec;
+    std::string editor;  // opens a text file for the user
 };
 const Tools& tools();
+// The same tools in `folder`: where tests put their stand-ins.
+Tools tools_in(const fs::path& folder);
+// The system folder the tools come from; empty where tools are found on PATH.
+fs::path system_folder();
 
 // True where programs made for Windows (a .exe, a path with backslashes) start natively.
 bool runs_windows_programs();

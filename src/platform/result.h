@@ -1,6 +1,7 @@
 #pragma once
 // A value or an error text: how every operation that can fail reports it.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <variant>
@@ -9,6 +10,7 @@ namespace ov {
 
 struct Error {
     std::string message;
+    std::uint32_t code = 0;  // the system's error number, when the failure has one
 };
 
 template <class T>
@@ -29,6 +31,7 @@ public:
     const T& operator*() const { return value(); }
 
     const std::string& error() const { return std::get<1>(state_).message; }
+    std::uint32_t error_code() const { return std::get<1>(state_).code; }
 
 private:
     std::variant<T, Error> state_;

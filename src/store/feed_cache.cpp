@@ -41,8 +41,8 @@ std::optional<FeedCache> load_feed_cache(const std::filesystem::path& path) {
     return feed_cache_from_json(*text);
 }
 
-void save_feed_cache(const std::filesystem::path& path, const FeedCache& cache) {
-    json_file::save_text(path, feed_cache_to_json(cache));
+Status save_feed_cache(const std::filesystem::path& path, const FeedCache& cache) {
+    return json_file::save_text(path, feed_cache_to_json(cache));
 }
 
 }  // namespace ov

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/result.h"
+
 namespace ov {
 
 struct FeedCache {
@@ -24,6 +26,6 @@ std::optional<FeedCache> feed_cache_from_json(std::string_view text);
 // Absent when the file is missing or unreadable.
 std::optional<FeedCache> load_feed_cache(const std::filesystem::path& path);
 // A temporary file, flushed, renamed over the cache: a reader sees the old or the new one.
-void save_feed_cache(const std::filesystem::path& path, const FeedCache& cache);
+Status save_feed_cache(const std::filesystem::path& path, const FeedCache& cache);
 
 }  // namespace ov

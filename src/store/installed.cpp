@@ -78,8 +78,8 @@ Installed load_installed(const std::filesystem::path& path) {
     return installed_from_json(*text).value_or(Installed{});
 }
 
-void save_installed(const std::filesystem::path& path, const Installed& installed) {
-    json_file::save_text(path, installed_to_json(installed));
+Status save_installed(const std::filesystem::path& path, const Installed& installed) {
+    return json_file::save_text(path, installed_to_json(installed));
 }
 
 }  // namespace ov

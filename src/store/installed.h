@@ -9,6 +9,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include "platform/result.h"
+
 namespace ov {
 
 struct InstalledApp {
@@ -40,7 +42,8 @@ struct Installed {
 
 // Never fails: a missing or faulty file gives an empty record.
 Installed load_installed(const std::filesystem::path& path);
-void save_installed(const std::filesystem::path& path, const Installed& installed);
+// The file is replaced in one step (platform::replace_file); on failure it is left as it was.
+Status save_installed(const std::filesystem::path& path, const Installed& installed);
 
 std::string installed_to_json(const Installed& installed);
 std::optional<Installed> installed_from_json(std::string_view text);

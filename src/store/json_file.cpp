@@ -101,15 +101,8 @@ std::optional<std::string> read_text(const std::filesystem::path& path) {
     return std::move(text.value());
 }
 
-void save_text(const std::filesystem::path& path, std::string_view text) {
-    if (path.has_parent_path()) (void)platform::create_dirs(path.parent_path());
-    // A name of this process's own: another launcher saving the same file at the same
-    // moment writes its own temporary file, and each rename replaces the target whole.
-    std::filesystem::path temp = path;
-    temp.replace_extension(std::to_string(platform::process_id()) + ".json.tmp");
-    if (!platform::write_file_synced(temp, text)) return;
-    // A failed rename leaves the temporary file; the next save overwrites it.
-    (void)platform::rename_over(temp, path);
+Status save_text(const std::filesystem::path& path, std::string_view text) {
+    return platform::replace_file(path, text);
 }
 
 bool read(const Json& json, bool& out) {

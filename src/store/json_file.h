@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/result.h"
+
 namespace ov::json_file {
 
 using Json = nlohmann::json;
@@ -33,8 +35,8 @@ std::optional<Json> parse(std::string_view text, const RepeatIsFatal& repeat_is_
 std::optional<std::string> read_text(const std::filesystem::path& path);
 
 // Creates the folder, writes the text to the sibling "<name>.<process id>.json.tmp",
-// flushed to disk, and renames it over `path`. Every failure is silent: saving is housekeeping.
-void save_text(const std::filesystem::path& path, std::string_view text);
+// flushed to disk, and renames it over `path` (platform::replace_file).
+Status save_text(const std::filesystem::path& path, std::string_view text);
 
 // Pretty (two-space indent) or compact text, no final newline. Invalid UTF-8 in a
 // string is replaced rather than thrown.

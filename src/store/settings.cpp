@@ -107,8 +107,8 @@ Settings load_settings(const std::filesystem::path& path) {
     return settings_from_json(*text).value_or(Settings{});
 }
 
-void save_settings(const std::filesystem::path& path, const Settings& settings) {
-    json_file::save_text(path, settings_to_json(settings));
+Status save_settings(const std::filesystem::path& path, const Settings& settings) {
+    return json_file::save_text(path, settings_to_json(settings));
 }
 
 }  // namespace ov

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace ov {
 
 enum class View { Grid, Table };
@@ -53,8 +55,8 @@ std::optional<std::int64_t> check_interval(CheckEvery every);
 
 // Never fails: a missing or faulty file gives the defaults as a whole.
 Settings load_settings(const std::filesystem::path& path);
-// Failures are silent; the file is replaced in one step.
-void save_settings(const std::filesystem::path& path, const Settings& settings);
+// The file is replaced in one step (platform::replace_file); on failure it is left as it was.
+Status save_settings(const std::filesystem::path& path, const Settings& settings);
 
 // The file's pretty-printed text (two-space indent, no final newline).
 std::string settings_to_json(const Settings& settings);

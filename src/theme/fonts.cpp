@@ -152,13 +152,9 @@ Baked families_of(const ImFontAtlas& atlas) {
     return baked;
 }
 
+// A cache that cannot be written is baked again at the next start.
 void save_cache(const platform::fs::path& path, const std::string& bytes) {
-    platform::fs::path temporary = path;
-    temporary += '.';
-    temporary += std::to_string(platform::process_id()) + ".tmp";
-    if (!platform::create_dirs(path.parent_path())) return;
-    if (!platform::write_file(temporary, bytes) || !platform::rename_over(temporary, path))
-        (void)platform::remove_tree(temporary);
+    (void)platform::replace_file(path, bytes);
 }
 
 }  // namespace

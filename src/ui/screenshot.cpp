@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
 #include "ui/image.h"
 
 namespace ov::ui {
@@ -11,7 +12,7 @@ std::optional<std::filesystem::path> screenshot_arg(std::span<const std::string>
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--screenshot") continue;
         if (i + 1 == args.size()) return std::nullopt;
-        return std::filesystem::path(args[i + 1]);
+        return platform::path_from_utf8(args[i + 1]);
     }
     return std::nullopt;
 }

@@ -139,6 +139,26 @@ TEST(Actions, QueueRulesAndReinstallVersion) {
     EXPECT_EQ(l.app.job_for("beta")->version, "2.0.0-rc.1");
 }
 
+// An installer that needs administrator rights, whose prompt the user declined: the
+// toast says so in a sentence of its own, in either language, and nothing is recorded.
+TEST(Actions, ADeclinedAdministratorPromptIsToldInItsOwnWords) {
+    for (const bool spanish : {false, true}) {
+        Launcher l;
+        l.app.settings.language = spanish ? Language::Spanish : Language::English;
+        l.app.spanish = spanish;
+        l.act(action::Install{"gamma", std::nullopt});
+        ASSERT_EQ(l.app.jobs.size(), 1u);
+        l.app.jobs.front().outcome.state = JobOutcome::State::Failed;
+        l.app.jobs.front().outcome.failure = installer_not_started(platform::kDeclinedPrompt, {});
+        run_job_queue(l.app, 0.05f);
+        EXPECT_TRUE(l.app.jobs.empty());
+        EXPECT_FALSE(l.app.installed_app("gamma"));
+        EXPECT_EQ(l.toast_texts().back(),
+                  spanish ? "Rechazaste la solicitud de administrador, así que Gamma no se instaló."
+                          : "You declined the administrator prompt, so Gamma was not installed.");
+    }
+}
+
 TEST(Actions, DialogsAndDetails) {
     Launcher l;
     l.app.settings.launch_flags["alpha"] = "--fast";

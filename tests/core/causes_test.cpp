@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace ov {
 namespace {
 
@@ -70,6 +72,52 @@ TEST(Causes, WindowsInstallerCodes) {
         {1603, "the installer ended with an error; try again (exit code: 1603)"},
     };
     for (const auto& c : cases) EXPECT_EQ(failure_text(msi_failure(exited(c.code)), false), c.english);
+}
+
+// A tool taken by full path from the system folder and absent there (Windows 10 before
+// 1803 has no curl.exe or tar.exe) says so; one found by name that fails to start
+// keeps the system's error.
+TEST(Causes, AToolMissingFromItsSystemFolderIsToldApartFromOneThatFailed) {
+    test::TempDir dir;
+    const auto present = dir / "tar.exe";
+    ASSERT_TRUE(platform::write_file(present, "x"));
+    const std::string folder = platform::path_to_utf8(dir.path());
+    const struct {
+        std::string tool;
+        std::string english;
+        std::string spanish;
+    } cases[] = {
+        {platform::path_to_utf8(dir / "curl.exe"),
+         "Windows has no curl.exe in " + folder +
+             "; it comes with Windows 10 version 1803 and later: update Windows, then try again",
+         "Windows no tiene curl.exe en " + folder +
+             "; viene con Windows 10 versión 1803 y posteriores: actualiza Windows y vuelve a intentarlo"},
+        {platform::path_to_utf8(present), "tar.exe could not be started; install it, then try again (denied)",
+         "no se pudo iniciar tar.exe; instálalo y vuelve a intentarlo (denied)"},
+        {"curl", "curl could not be started; install it, then try again (denied)",
+         "no se pudo iniciar curl; instálalo y vuelve a intentarlo (denied)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const Failure failure = tool_not_started(c.tool, "denied");
+        EXPECT_EQ(failure_text(failure, false), c.english);
+        EXPECT_EQ(failure_text(failure, true), c.spanish);
+    }
+}
+
+// Only the code of a declined administrator prompt becomes its own cause.
+TEST(Causes, ADeclinedPromptIsToldApartFromOtherStartFailures) {
+    const Failure otherwise{cause::kInstallerNotStarted, {}, "denied"};
+    const struct {
+        std::uint32_t code;
+        std::string_view cause;
+    } cases[] = {
+        {platform::kDeclinedPrompt, cause::kDeclined},
+        {0, cause::kInstallerNotStarted},
+        {740, cause::kInstallerNotStarted},  // elevation required: the platform asked and failed otherwise
+        {5, cause::kInstallerNotStarted},
+    };
+    for (const auto& c : cases) EXPECT_EQ(installer_not_started(c.code, otherwise).cause, c.cause) << c.code;
 }
 
 TEST(Causes, TheLastResponseOfAHeaderDumpCounts) {

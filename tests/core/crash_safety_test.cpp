@@ -47,12 +47,12 @@ TEST(CrashSafety, SettingsFileIsAlwaysOneWholeRecordAfterAKill) {
     const auto file = dir / "settings.json";
     const Settings a;
     const Settings b = busy_settings();
-    save_settings(file, a);
+    ASSERT_TRUE(save_settings(file, a));
 
     // Kill moments spread over a few saves, whatever this machine's disk takes for one.
     const auto started = std::chrono::steady_clock::now();
-    save_settings(file, b);
-    save_settings(file, a);
+    ASSERT_TRUE(save_settings(file, b));
+    ASSERT_TRUE(save_settings(file, a));
     const auto two_saves = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 
     const unsigned seed = std::random_device{}();
@@ -68,8 +68,8 @@ TEST(CrashSafety, SettingsFileIsAlwaysOneWholeRecordAfterAKill) {
             // Saves until killed; the bound only guards against a parent that died.
             const auto give_up = std::chrono::steady_clock::now() + 30s;
             while (std::chrono::steady_clock::now() < give_up) {
-                save_settings(file, b);
-                save_settings(file, a);
+                (void)save_settings(file, b);
+                (void)save_settings(file, a);
             }
             ::_exit(0);
         }
@@ -135,7 +135,7 @@ TEST(CrashSafety, FeedCacheIsTheOldFeedOrTheNewOneAfterAKill) {
     // Large enough that a torn write would show.
     for (int i = 0; i < 2000; ++i)
         new_feed.text += "[[apps]]\nid = \"app-" + std::to_string(i) + "\"\nname = \"App\"\n";
-    const auto save = [&](const FeedCache& cache) { return [&file, &cache] { save_feed_cache(file, cache); }; };
+    const auto save = [&](const FeedCache& cache) { return [&file, &cache] { (void)save_feed_cache(file, cache); }; };
     kill_while_saving(file, std::function<void()>(save(old_feed)), std::function<void()>(save(new_feed)),
                       [&](const std::string& text) {
                           const auto read = feed_cache_from_json(text);

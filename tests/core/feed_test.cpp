@@ -383,7 +383,7 @@ TEST(FeedCacheFile, KeepsTheFeedWholeAndRefusesPartialRecords) {
     EXPECT_FALSE(load_feed_cache(file));
     const FeedCache cache{"https://catalog.example.org/c.toml", "serial = 1\n# \"quoted\" \\ and \u00e9\n",
                           "untrusted comment: x\nRU\ntrusted comment: t\nAA\n", 1, 1'800'000'000};
-    save_feed_cache(file, cache);
+    ASSERT_TRUE(save_feed_cache(file, cache));
     const auto read = load_feed_cache(file);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->url, cache.url);

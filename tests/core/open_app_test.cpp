@@ -79,6 +79,19 @@ TEST(OpenApp, FindsTheAppsOwnProgramInItsFolder) {
     EXPECT_FALSE(platform::path_exists(o.f.root() / "wrong"));
 }
 
+// A user named José Núñez: the folder's name goes beyond ASCII and holds a space.
+TEST(OpenApp, FindsTheProgramBelowAnAccentedFolderWithASpace) {
+    OpenFixture o;
+    const auto dir = o.f.root() / platform::path_from_utf8("Jos\u00e9 N\u00fa\u00f1ez") / "Programs" / "Tern";
+    write_recorder(dir / "bin" / "tern", o.out);
+    o.catalog("[[apps]]\nid = \"t\"\nname = \"Tern\"\n");
+    o.app.installed.apps["t"] = {"1.0", 1, platform::path_to_utf8(dir), "zip", "", false};
+    o.app.settings.launch_flags["t"] = "\"caf\u00e9 au lait\"";
+    o.app.open_app("t");
+    EXPECT_EQ(o.last_toast(), "Tern was opened");
+    EXPECT_EQ(wait_for(o.out), "caf\u00e9 au lait\n");
+}
+
 TEST(OpenApp, RefusalsEndInOneToastAndStillCount) {
     struct Case {
         const char* name;

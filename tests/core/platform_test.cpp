@@ -74,6 +74,35 @@ TEST(PlatformLanguage, FirstSetVariableDecides) {
     }
 }
 
+// Every file the launcher keeps is saved this way: whole or not at all, and no
+// temporary file is left either way. A folder in the target's place makes the
+// rename fail (as root, a read-only folder would not).
+TEST(PlatformFiles, ReplaceFileIsWholeOrNothing) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        fs::path target;
+        bool saved;
+    } cases[] = {
+        {"new file in new folders", dir / "a" / "b" / "font-atlas.cache", true},
+        {"over an old file", dir / "old" / "settings.json", true},
+        {"a folder in the way", dir / "blocked" / "installed.json", false},
+    };
+    ASSERT_TRUE(create_dirs(dir / "old"));
+    ASSERT_TRUE(write_file(dir / "old" / "settings.json", "old"));
+    ASSERT_TRUE(create_dirs(dir / "blocked" / "installed.json" / "inside"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Status done = replace_file(c.target, "new");
+        EXPECT_EQ(done.ok(), c.saved) << done.error();
+        if (c.saved) EXPECT_EQ(*read_file(c.target), "new");
+        else EXPECT_TRUE(path_exists(c.target / "inside"));
+        auto listed = list_dir(c.target.parent_path());
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->size(), 1u);  // the target alone
+    }
+}
+
 TEST(PlatformFiles, WriteReadRenameListRemove) {
     TempDir dir;
     const auto a = dir / "a.txt";

@@ -13,13 +13,19 @@
 #include "i18n/translate.h"
 #include "jobs/job.h"
 #include "platform/platform.h"
+#include "platform/win32/command_line.h"
+#include "platform/win32/elevate.h"
+#include "platform/win32/proxy.h"
 #include "support/temp_dir.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <knownfolders.h>
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 namespace ov::platform {
 namespace {
@@ -197,13 +203,83 @@ TEST(Win32Files, RenameOverReplacesAndListingKeepsUnicodeNames) {
     EXPECT_FALSE(list_dir(dir / "missing"));
 }
 
-TEST(Win32Folders, BasesFollowTheVariables) {
+// The tools are taken from the system folder by full path, never searched for.
+TEST(Win32Folders, ToolsAreInTheSystemFolder) {
+    wchar_t buffer[32768];
+    const UINT n = GetSystemDirectoryW(buffer, 32768);
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(system_folder(), fs::path(std::wstring(buffer, n)));
+    const std::pair<std::string, const char*> cases[] = {
+        {tools().curl, "curl.exe"}, {tools().tar, "tar.exe"}, {tools().msiexec, "msiexec.exe"},
+        {tools().editor, "notepad.exe"}};
+    for (const auto& [tool, name] : cases) EXPECT_EQ(path_from_utf8(tool), system_folder() / name);
+}
+
+// An antivirus scanner or a sync tool opens a file without letting others delete or
+// rename over it (no FILE_SHARE_DELETE), then lets go: a save waits for it for about
+// two seconds. Held for good, the save fails and leaves the old file and no
+// temporary one.
+TEST(Win32Files, ReplaceWaitsForAFileHeldForAMoment) {
+    TempDir dir;
+    const auto target = dir / "settings.json";
+    ASSERT_TRUE(write_file(target, "old"));
+    const auto hold = [&] {
+        return CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    const auto entries = [&] {
+        auto listed = list_dir(dir.path());
+        return listed ? listed->size() : 0u;
+    };
+
+    HANDLE held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    // Without the wait this fails at once: the renaming is refused while the handle is open.
+    std::thread scanner([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CloseHandle(held);
+    });
+    const Status saved = replace_file(target, "new");
+    scanner.join();
+    EXPECT_TRUE(saved) << saved.error();
+    EXPECT_EQ(*read_file(target), "new");
+    EXPECT_EQ(entries(), 1u);
+
+    held = hold();
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Status refused = replace_file(target, "newer");
+    CloseHandle(held);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(*read_file(target), "new");
+    EXPECT_EQ(entries(), 1u);
+}
+
+// The shell's known folder for `id`, asked here directly.
+fs::path shell_folder(const KNOWNFOLDERID& id) {
+    PWSTR path = nullptr;
+    EXPECT_TRUE(SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)));
+    fs::path folder = path ? fs::path(path) : fs::path();
+    CoTaskMemFree(path);
+    return folder;
+}
+
+// The variables first; where one is missing, the shell's known folder, and the Start
+// menu follows the roaming folder only when APPDATA points away from the shell's.
+TEST(Win32Folders, BasesFollowTheVariablesThenTheShellsKnownFolders) {
     TempDir dir;
     const auto roaming = dir / "Roaming \u00e9";
     test::ScopedEnv appdata("APPDATA", roaming);
     test::ScopedEnv local("LOCALAPPDATA", nullptr);
     EXPECT_EQ(roaming_base(), roaming);
-    EXPECT_EQ(local_base(), temp_dir());
+    const fs::path shell_local = shell_folder(FOLDERID_LocalAppData);
+    EXPECT_FALSE(shell_local.empty());
+    EXPECT_EQ(local_base(), shell_local);
+    EXPECT_EQ(menu_entry_path("tern"), roaming / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Suite OV");
+    {
+        test::ScopedEnv no_appdata("APPDATA", nullptr);
+        EXPECT_EQ(roaming_base(), shell_folder(FOLDERID_RoamingAppData));
+        EXPECT_EQ(menu_entry_path("tern"), shell_folder(FOLDERID_Programs) / "Suite OV");
+    }
     EXPECT_NE(path_to_utf8(temp_dir()).back(), '\\');
     auto self = executable_path();
     ASSERT_TRUE(self) << self.error();
@@ -350,25 +426,16 @@ TEST(Win32LoginItem, RegAddsAndDeletesTheRunValue) {
     EXPECT_TRUE(set_login_item(false));  // removing what is not there is no failure
 }
 
-// msiexec lives in the system folder, which CreateProcessW searches before PATH; the
-// program's own folder comes first of all, so the stand-in goes there for this test.
+// The job starts msiexec by the full path it is given: here a stand-in's.
 TEST(Win32Installer, MsiexecGetsItsCommandLine) {
     TempDir dir;
     auto self = executable_path();
     ASSERT_TRUE(self);
-    const fs::path here = self->parent_path();
-    const fs::path stand_in = here / "msiexec.exe";
-    const fs::path record = here.parent_path() / "stand-in-log" / "msiexec.args";
+    const fs::path bin = dir / "bin";
+    const fs::path record = dir / "stand-in-log" / "msiexec.args";
     ASSERT_TRUE(create_dirs(record.parent_path()));
-    fs::copy_file(here / "stand_in.exe", stand_in, fs::copy_options::overwrite_existing);
-    struct Cleanup {
-        fs::path stand_in, record;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove(stand_in, ec);
-            fs::remove_all(record.parent_path(), ec);
-        }
-    } cleanup{stand_in, record};
+    ASSERT_TRUE(create_dirs(bin));
+    fs::copy_file(self->parent_path() / "stand_in.exe", bin / "msiexec.exe");
 
     const fs::path downloads = dir / "downloads";
     const fs::path target = dir.path() / path_from_utf8("Apps \u00e9") / "Tern";
@@ -381,6 +448,7 @@ TEST(Win32Installer, MsiexecGetsItsCommandLine) {
     digest.update("msi package");
     Job job = Job::make("tern", JobKind::Install, "1.2.0", 1, "https://downloads.example/tern-1.2.0.msi", target,
                         digest.finish(), now);
+    job.tools = tools_in(bin);
     jobs::start(job, downloads, now);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (job.outcome.running() && std::chrono::steady_clock::now() < deadline) {
@@ -392,6 +460,97 @@ TEST(Win32Installer, MsiexecGetsItsCommandLine) {
     auto args = read_file(record);
     ASSERT_TRUE(args) << args.error();
     EXPECT_EQ(*args, "/i\n" + path_to_utf8(file) + "\n/passive\nINSTALLFOLDER=" + path_to_utf8(target) + "\n");
+}
+
+// msiexec parses its own command line: a property is NAME="value" with a quote in the
+// value doubled; the whole argument in quotes would not be a property to it.
+TEST(Win32Installer, PropertiesAreWrittenAsMsiexecDocumentsThem) {
+    const struct {
+        std::wstring value;
+        std::wstring written;
+    } cases[] = {
+        {L"C:\\Users\\Jos\u00e9 N\u00fa\u00f1ez\\AppData\\Local\\Programs\\Tern",
+         L"INSTALLFOLDER=\"C:\\Users\\Jos\u00e9 N\u00fa\u00f1ez\\AppData\\Local\\Programs\\Tern\""},
+        {L"C:\\Apps", L"INSTALLFOLDER=\"C:\\Apps\""},
+        {L"say \"hi\"", L"INSTALLFOLDER=\"say \"\"hi\"\"\""},
+        {L"", L"INSTALLFOLDER=\"\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(win32::msi_property(L"INSTALLFOLDER", c.value), c.written);
+    EXPECT_EQ(win32::join_arguments({L"/i", L"C:\\a b\\t.msi", L"/passive"}), L"/i \"C:\\a b\\t.msi\" /passive");
+    EXPECT_EQ(win32::join_arguments({L"", L"x"}), L"\"\" x");
+}
+
+// The administrator prompt cannot be shown under Wine; what can be run is the start
+// through the shell that the prompt goes by: the handle is kept, so the child is
+// waited for and its exit code read, and the parameters arrive as given.
+TEST(Win32Elevation, AStartThroughTheShellKeepsTheProcessHandle) {
+    EXPECT_TRUE(win32::needs_elevation(740));  // ERROR_ELEVATION_REQUIRED
+    EXPECT_FALSE(win32::needs_elevation(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(win32::needs_elevation(ERROR_FILE_NOT_FOUND));
+    TempDir dir;
+    const auto out = dir.path() / path_from_utf8("Jos\u00e9 N\u00fa\u00f1ez.bin");
+    const std::wstring program = path_from_utf8(child_program()).native();
+    const struct {
+        const wchar_t* verb;
+        std::wstring parameters;
+        DWORD code;
+    } cases[] = {
+        {L"open", L"exit 7", 7},
+        {L"runas", L"exit 3", 3},  // Wine runs everything with full rights and shows no prompt
+        {L"open", win32::join_arguments({L"args", out.native(), L"caf\u00e9 au lait"}), 0},
+    };
+    for (const auto& c : cases) {
+        auto started = win32::start_through_shell(program, c.parameters, c.verb);
+        ASSERT_TRUE(started) << started.error();
+        const HANDLE process = static_cast<HANDLE>(*started);
+        ASSERT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0);
+        DWORD code = 99;
+        EXPECT_TRUE(GetExitCodeProcess(process, &code));
+        EXPECT_EQ(code, c.code);
+        CloseHandle(process);
+    }
+    EXPECT_EQ(*read_file(out), std::string("caf\u00e9 au lait") + '\0');
+    auto missing = win32::start_through_shell((dir.path() / "missing.exe").native(), L"", L"open");
+    EXPECT_FALSE(missing);
+}
+
+// The proxy lists of the Internet settings, as curl's --proxy takes one entry.
+TEST(Win32Proxy, TheEntryForTheAddressAndTheBypassList) {
+    const struct {
+        std::wstring list;
+        std::wstring scheme;
+        std::optional<std::wstring> proxy;
+    } cases[] = {
+        {L"proxy.example:3128", L"https", L"proxy.example:3128"},
+        {L"http=plain.example:80;https=secure.example:8443", L"https", L"secure.example:8443"},
+        {L"HTTP=plain.example:80 https=secure.example:8443", L"http", L"plain.example:80"},
+        {L"ftp=files.example:21", L"https", std::nullopt},
+        {L"", L"https", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(win32::proxy_for_scheme(c.list, c.scheme), c.proxy);
+    const struct {
+        std::wstring host;
+        bool bypassed;
+    } hosts[] = {{L"intranet", true}, {L"build.CORP.example", true}, {L"10.1.2.3", true},
+                 {L"downloads.example", false}, {L"corp.example.net", false}};
+    for (const auto& h : hosts)
+        EXPECT_EQ(win32::bypasses(L"<local>;*.corp.example; 10.*", h.host), h.bypassed);
+    EXPECT_EQ(win32::first_proxy(L"pac-one.example:8080; pac-two.example:8080"), L"pac-one.example:8080");
+    EXPECT_EQ(win32::first_proxy(L""), std::nullopt);
+}
+
+// Wine has no proxy in its Internet settings: curl gets only the revocation option,
+// and nothing more when the environment names a proxy for curl itself.
+TEST(Win32Proxy, CurlGetsTheRevocationOptionAndNoProxyWithoutSettings) {
+    const std::vector<std::string> plain = {"--ssl-revoke-best-effort"};
+    {
+        test::ScopedEnv http("http_proxy", nullptr);
+        test::ScopedEnv https("https_proxy", nullptr);
+        test::ScopedEnv all("ALL_PROXY", nullptr);
+        EXPECT_EQ(curl_system_arguments("https://downloads.example/tern.zip"), plain);
+    }
+    test::ScopedEnv https("https_proxy", "http://mine.example:3128");
+    EXPECT_EQ(curl_system_arguments("https://downloads.example/tern.zip"), plain);
 }
 
 // A click on the balloon reaches the launcher once and wakes its loop.

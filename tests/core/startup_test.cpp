@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/frame_steps.h"
 #include "catalog/default_catalog.h"
 #include "platform/platform.h"
@@ -44,7 +47,7 @@ TEST(Startup, SeedsOnlyOnceAndNeverOverAnExistingRecord) {
     AppFixture f;
     Installed existing;
     existing.apps["heron"] = {"1.0.0", 5, "", "exe", "", false};
-    save_installed(f.local() / "installed.json", existing);
+    ASSERT_TRUE(save_installed(f.local() / "installed.json", existing));
     LauncherApp app = f.make();
     EXPECT_EQ(app.installed.apps.size(), 1u);
     EXPECT_FALSE(app.settings.seeded_demo);
@@ -68,6 +71,57 @@ TEST(Startup, ScreenshotModeWritesNothing) {
     EXPECT_FALSE(platform::path_exists(f.roaming()));
     EXPECT_FALSE(platform::path_exists(f.local()));
     EXPECT_TRUE(app.settings_dirty);  // stays raised, never written
+}
+
+// A settings file that cannot be replaced (here a folder stands in its place; on
+// Windows a file another program holds is first waited for): the change stays in
+// memory, one toast says so, and it is saved again a few seconds later, not every frame.
+TEST(Startup, AFailedSaveKeepsTheChangeTellsOnceAndSavesAgainLater) {
+    AppFixture f;
+    LauncherApp app = f.make();
+    (void)finish_frame(app);
+    const auto file = f.roaming() / "settings.json";
+    const auto saving_toasts = [&] {
+        return std::count_if(app.toasts.begin(), app.toasts.end(),
+                             [](const Toast& t) { return t.text.starts_with("Couldn't save settings.json;"); });
+    };
+    const auto block = [&] {
+        ASSERT_TRUE(platform::remove_tree(file));
+        ASSERT_TRUE(platform::create_dirs(file / "in the way"));
+    };
+    block();
+
+    app.actions.push_back(action::Pin{"heron"});
+    apply_actions(app);
+    EXPECT_LE(finish_frame(app), std::chrono::milliseconds(kSaveAgainAfter));
+    EXPECT_TRUE(app.settings_dirty);
+    EXPECT_EQ(saving_toasts(), 1);
+    EXPECT_EQ(app.toasts.back().text,
+              "Couldn't save settings.json; your change is kept and saved again in a few seconds. If this repeats, "
+              "close programs that may hold the file (a sync tool, an antivirus) or check the folder's permissions.");
+    // Until the time comes, an idle launcher sleeps until it; then the save is tried
+    // again, untold.
+    app.toasts.clear();
+    f.time->advance(std::chrono::seconds(1));
+    EXPECT_EQ(finish_frame(app), std::chrono::milliseconds(kSaveAgainAfter) - std::chrono::seconds(1));
+    f.time->advance(kSaveAgainAfter);
+    (void)finish_frame(app);
+    EXPECT_TRUE(app.settings_dirty);
+    EXPECT_EQ(saving_toasts(), 0);
+
+    // The way is clear again: the change arrives.
+    ASSERT_TRUE(platform::remove_tree(file));
+    f.time->advance(kSaveAgainAfter);
+    EXPECT_EQ(finish_frame(app), kIdleRepaint);
+    EXPECT_FALSE(app.settings_dirty);
+    EXPECT_EQ(load_settings(file).pinned, std::vector<std::string>{"heron"});
+
+    // A later failure is told again.
+    block();
+    app.actions.push_back(action::Pin{"finch"});
+    apply_actions(app);
+    (void)finish_frame(app);
+    EXPECT_EQ(saving_toasts(), 1);
 }
 
 TEST(Startup, MigratesOutdatedCatalogs) {

@@ -57,7 +57,7 @@ Settings full_settings() {
 
 TEST(SettingsFile, DefaultsSaveAsAll24KeysInOrder) {
     TempDir dir;
-    save_settings(dir / "settings.json", Settings{});
+    ASSERT_TRUE(save_settings(dir / "settings.json", Settings{}));
     EXPECT_EQ(read_back(dir / "settings.json"),
               "{\n"
               "  \"install_root\": null,\n"
@@ -109,7 +109,7 @@ TEST(SettingsFile, CompactFormHasTheSameKeysWithoutWhiteSpace) {
 TEST(SettingsFile, EveryFieldRoundTrips) {
     TempDir dir;
     const Settings s = full_settings();
-    save_settings(dir / "settings.json", s);
+    ASSERT_TRUE(save_settings(dir / "settings.json", s));
     EXPECT_EQ(load_settings(dir / "settings.json"), s);
 }
 
@@ -193,7 +193,7 @@ TEST(SettingsFile, UnknownKeyIsDroppedByTheNextSave) {
     TempDir dir;
     const fs::path file = dir / "settings.json";
     write(file, "{\"view\": \"Table\", \"old_setting\": true}");
-    save_settings(file, load_settings(file));
+    ASSERT_TRUE(save_settings(file, load_settings(file)));
     const std::string text = read_back(file);
     EXPECT_EQ(text.find("old_setting"), std::string::npos);
     EXPECT_NE(text.find("\"view\": \"Table\""), std::string::npos);
@@ -227,7 +227,7 @@ TEST(InstalledFile, RoundTripAndFind) {
     installed.apps["notes"] = {"1.2.0", 1794787200, "C:\\Apps\\Notes", "msi", "notes.msi", false, "C:\\Apps"};
     installed.apps["paint"] = {"0.1.0", -5, "", "demo", "", true};
     installed.apps["odd"] = {"", 0, "", "flatpak", "", false};  // any kind text is kept
-    save_installed(dir / "installed.json", installed);
+    ASSERT_TRUE(save_installed(dir / "installed.json", installed));
     const Installed loaded = load_installed(dir / "installed.json");
     EXPECT_EQ(loaded, installed);
     ASSERT_NE(loaded.find("paint"), nullptr);
@@ -291,7 +291,7 @@ TEST(InstalledFile, MissingOrInvalidUtf8FileIsEmpty) {
 
 struct Saver {
     const char* file;
-    std::function<void(const fs::path&)> save;
+    std::function<Status(const fs::path&)> save;
 };
 
 std::vector<Saver> savers() {
@@ -300,8 +300,8 @@ std::vector<Saver> savers() {
     Installed installed;
     installed.apps["a"] = {"1.0", 7, "", "demo", "", true};
     return {
-        {"settings.json", [settings](const fs::path& p) { save_settings(p, settings); }},
-        {"installed.json", [installed](const fs::path& p) { save_installed(p, installed); }},
+        {"settings.json", [settings](const fs::path& p) { return save_settings(p, settings); }},
+        {"installed.json", [installed](const fs::path& p) { return save_installed(p, installed); }},
     };
 }
 
@@ -310,26 +310,25 @@ TEST(SaveJson, ReplacesTheTargetAndLeavesNoTemporaryFile) {
         TempDir dir;
         const fs::path target = dir / saver.file;
         write(target, "old");
-        saver.save(target);
+        ASSERT_TRUE(saver.save(target)) << saver.file;
         EXPECT_TRUE(read_back(target).starts_with("{\n  \"")) << saver.file;
         // Only the target remains.
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << saver.file;
     }
 }
 
-TEST(SaveJson, WritesThroughTheTemporaryFile) {
-    // A target that cannot be replaced (a folder) shows the route: the new text waits
-    // in "<name>.<process id>.json.tmp" and the target is left alone.
+TEST(SaveJson, ATargetThatCannotBeReplacedIsLeftAloneWithNoTemporaryFile) {
+    // A folder in the target's place: the save fails, says why, and the temporary
+    // "<name>.<process id>.json.tmp" goes; the change stays with the caller.
     for (const auto& saver : savers()) {
         TempDir dir;
         const fs::path target = dir / saver.file;
         ASSERT_TRUE(platform::create_dirs(target / "inside").ok());
-        saver.save(target);
-        const fs::path temp = dir / (fs::path(saver.file).stem().string() + "." +
-                                     std::to_string(platform::process_id()) + ".json.tmp");
-        ASSERT_TRUE(fs::exists(temp)) << saver.file;
-        EXPECT_TRUE(read_back(temp).starts_with("{\n  \"")) << saver.file;
+        const Status saved = saver.save(target);
+        EXPECT_FALSE(saved) << saver.file;
+        EXPECT_FALSE(saved.error().empty());
         EXPECT_TRUE(fs::is_directory(target / "inside"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << saver.file;
     }
 }
 
@@ -342,7 +341,7 @@ TEST(SaveJson, AnotherProcesssTemporaryFileIsLeftAlone) {
                                        std::to_string(platform::process_id() + 1) + ".json.tmp");
         write(theirs, "their half-written text");
         write(dir / (fs::path(saver.file).stem().string() + ".json.tmp"), "an older launcher's");
-        saver.save(target);
+        ASSERT_TRUE(saver.save(target)) << saver.file;
         EXPECT_TRUE(read_back(target).starts_with("{\n  \"")) << saver.file;
         EXPECT_EQ(read_back(theirs), "their half-written text");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3) << saver.file;
@@ -353,16 +352,16 @@ TEST(SaveJson, CreatesMissingFolders) {
     for (const auto& saver : savers()) {
         TempDir dir;
         const fs::path target = dir / "a" / "b" / saver.file;
-        saver.save(target);
+        ASSERT_TRUE(saver.save(target)) << saver.file;
         EXPECT_TRUE(fs::is_regular_file(target)) << saver.file;
     }
 }
 
-TEST(SaveJson, FailureIsSilent) {
+TEST(SaveJson, FailureIsReportedAndChangesNothing) {
     for (const auto& saver : savers()) {
         TempDir dir;
         write(dir / "file", "x");
-        saver.save(dir / "file" / saver.file);  // the parent is a file
+        EXPECT_FALSE(saver.save(dir / "file" / saver.file)) << saver.file;  // the parent is a file
         EXPECT_EQ(read_back(dir / "file"), "x");
     }
 }

@@ -70,6 +70,9 @@ public:
         return args_of(name);
     }
 
+    // The system's tools as these stand-ins: for what starts tools by full path.
+    platform::Tools tools() const { return platform::tools_in(bin_); }
+
     void forget(const std::string& name) const { std::filesystem::remove(record_of(name)); }
 
 private:

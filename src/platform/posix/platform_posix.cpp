@@ -258,7 +258,9 @@ private:
 
 Result<Child> Child::start(const std::string& program, const std::vector<std::string>& args,
                            const ChildOptions& options) {
-    Argv argv(program, args);
+    std::vector<std::string> all = args;
+    for (const auto& [name, value] : options.msi_properties) all.push_back(name + "=" + value);
+    Argv argv(program, all);
     SpawnActions actions;
     if (!actions.ok()) return errno_error(ENOMEM);
     if (options.hold) {
@@ -392,11 +394,22 @@ Status start_detached(const std::string& program, const std::vector<std::string>
 
 Status open_url(const std::string& url) { return start_detached("xdg-open", {url}); }
 
+// curl finds the proxy in the environment here.
+std::vector<std::string> curl_system_arguments(const std::string&) { return {}; }
+
 const Tools& tools() {
     // GNU tar cannot unpack .zip files; bsdtar takes the same arguments.
-    static constexpr Tools kTools{"curl", "bsdtar", "msiexec", "xdg-open"};
+    static const Tools kTools{"curl", "bsdtar", "msiexec", "xdg-open"};
     return kTools;
 }
+
+Tools tools_in(const fs::path& folder) {
+    const Tools& names = tools();
+    return {path_to_utf8(folder / names.curl), path_to_utf8(folder / names.tar), path_to_utf8(folder / names.msiexec),
+            path_to_utf8(folder / names.editor)};
+}
+
+fs::path system_folder() { return {}; }
 
 bool runs_windows_programs() { return false; }
 
@@ -412,7 +425,6 @@ Status set_login_item(bool enable) {
     if (!program) return Error{program.error()};
     const std::string path = program->string();
     if (path.find_first_of("\r\n") != std::string::npos) return Error{"the program path cannot be written to a desktop entry"};
-    if (auto made = create_dirs(entry.parent_path()); !made) return made;
     const std::string text =
         "[Desktop Entry]\n"
         "Type=Application\n"
@@ -420,7 +432,7 @@ Status set_login_item(bool enable) {
         "Icon=suite-ov-launcher\n"
         "Exec=" + desktop_exec_quote(path) + "\n"
         "X-GNOME-Autostart-enabled=true\n";
-    return write_file(entry, text);
+    return replace_file(entry, text);
 }
 
 namespace {
@@ -474,19 +486,6 @@ bool strictly_inside(const fs::path& path, const fs::path& folder) {
     return !ec && below(real_path, real_folder);
 }
 
-// Written beside the target and renamed over it: a menu never reads half a file.
-Status write_whole(const fs::path& path, std::string_view bytes) {
-    if (auto made = create_dirs(path.parent_path()); !made) return made;
-    const fs::path temp = path.string() + "." + std::to_string(process_id()) + ".tmp";
-    if (auto written = write_file(temp, bytes); !written) return written;
-    if (auto moved = rename_over(temp, path); !moved) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        return moved;
-    }
-    return {};
-}
-
 }  // namespace
 
 fs::path menu_entry_path(std::string_view id) {
@@ -513,11 +512,11 @@ Status add_menu_entry(const MenuEntry& entry) {
     text += "Path=" + desktop_string(entry.folder.string()) + "\n";
     if (!entry.icon_png.empty()) {
         const fs::path icon = menu_icon_path(entry.id);
-        if (auto written = write_whole(icon, entry.icon_png); !written) return written;
+        if (auto written = replace_file(icon, entry.icon_png); !written) return written;
         text += "Icon=" + desktop_string(icon.string()) + "\n";
     }
     text += "Terminal=false\n";
-    return write_whole(menu_entry_path(entry.id), text);
+    return replace_file(menu_entry_path(entry.id), text);
 }
 
 void remove_menu_entry(std::string_view id, const fs::path&) {

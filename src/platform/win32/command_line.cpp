@@ -34,11 +34,31 @@ std::wstring build_command_line(std::wstring_view program, const std::vector<std
     } else {
         line += program;
     }
-    for (const auto& arg : args) {
+    if (!args.empty()) {
         line += L' ';
+        line += join_arguments(args);
+    }
+    return line;
+}
+
+std::wstring join_arguments(const std::vector<std::wstring>& args) {
+    std::wstring line;
+    for (const auto& arg : args) {
+        if (!line.empty() || &arg != &args.front()) line += L' ';
         line += quote_argument(arg);
     }
     return line;
+}
+
+std::wstring msi_property(std::wstring_view name, std::wstring_view value) {
+    std::wstring property(name);
+    property += L"=\"";
+    for (const wchar_t c : value) {
+        if (c == L'"') property += L'"';
+        property += c;
+    }
+    property += L'"';
+    return property;
 }
 
 }  // namespace ov::platform::win32

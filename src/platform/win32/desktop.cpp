@@ -31,6 +31,8 @@ std::optional<fs::path> existing_file(const fs::path& folder, const wchar_t* nam
     return std::nullopt;
 }
 
+std::string reg_program() { return path_to_utf8(system_folder() / L"reg.exe"); }
+
 }  // namespace
 
 Status open_url(const std::string& url) {
@@ -42,8 +44,30 @@ Status open_url(const std::string& url) {
     return {};
 }
 
+fs::path system_folder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const UINT n = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (n == 0) break;
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return fs::path(buffer);
+        }
+        buffer.resize(n);  // too small: n is the size needed, with the NUL
+    }
+    // Without an answer the Windows folder's usual system folder, never a bare name.
+    fs::path windows = L"C:\\Windows";
+    if (auto folder = env("WINDIR"); folder && !folder->empty()) windows = path_from_utf8(*folder);
+    return windows / L"System32";
+}
+
+Tools tools_in(const fs::path& folder) {
+    const auto in = [&](const wchar_t* name) { return path_to_utf8(folder / name); };
+    return {in(L"curl.exe"), in(L"tar.exe"), in(L"msiexec.exe"), in(L"notepad.exe")};
+}
+
 const Tools& tools() {
-    static constexpr Tools kTools{"curl.exe", "tar", "msiexec", "notepad.exe"};
+    static const Tools kTools = tools_in(system_folder());
     return kTools;
 }
 
@@ -54,7 +78,7 @@ Status set_login_item(bool enable) {
     auto program = executable_path();
     if (!program) return Error{program.error()};
     if (!enable) {
-        auto reg = Child::start("reg", {"delete", kRunKey, "/v", "SuiteOV", "/f"});
+        auto reg = Child::start(reg_program(), {"delete", kRunKey, "/v", "SuiteOV", "/f"});
         if (!reg) return Error{reg.error()};
         (void)reg->wait();  // a value that is not there is no failure
         return {};
@@ -63,7 +87,7 @@ Status set_login_item(bool enable) {
     if (!path) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
     // The Run value is a command line: the quotes keep a path with spaces whole.
     auto reg = Child::start(
-        "reg", {"add", kRunKey, "/v", "SuiteOV", "/t", "REG_SZ", "/d", "\"" + *path + "\"", "/f"});
+        reg_program(), {"add", kRunKey, "/v", "SuiteOV", "/t", "REG_SZ", "/d", "\"" + *path + "\"", "/f"});
     if (!reg) return Error{reg.error()};
     auto status = reg->wait();
     if (!status) return Error{status.error()};
@@ -73,7 +97,7 @@ Status set_login_item(bool enable) {
 
 FontFiles find_fonts() {
     fs::path windows = L"C:\\Windows";
-    if (auto folder = env("WINDIR"); folder && !folder->empty()) windows = *win32::to_wide(*folder);
+    if (auto folder = env("WINDIR"); folder && !folder->empty()) windows = path_from_utf8(*folder);
     const fs::path fonts = windows / L"Fonts";
     FontFiles files;
     files.regular = existing_file(fonts, L"segoeui.ttf");

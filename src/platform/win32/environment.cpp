@@ -1,5 +1,6 @@
 // Windows environment, folders and language.
 #include "platform/platform.h"
+#include "platform/win32/known_folder.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 
@@ -69,13 +70,17 @@ fs::path temp_dir() {
     return fs::path(buffer);
 }
 
+// A variable a session lacks (a service, a scheduled task, a stripped environment)
+// leaves the shell's known folder, which also follows redirection.
 fs::path roaming_base() {
     if (auto folder = env_folder(L"APPDATA")) return *folder;
+    if (auto folder = win32::known_folder(win32::KnownFolder::RoamingAppData)) return *folder;
     return temp_dir();
 }
 
 fs::path local_base() {
     if (auto folder = env_folder(L"LOCALAPPDATA")) return *folder;
+    if (auto folder = win32::known_folder(win32::KnownFolder::LocalAppData)) return *folder;
     return temp_dir();
 }
 

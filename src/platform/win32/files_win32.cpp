@@ -29,12 +29,30 @@ Status write_file_synced(const fs::path& path, std::string_view bytes) {
     return {};
 }
 
+namespace {
+
+// What a scanner or a sync tool that has the target open causes; it lets go soon.
+bool held_by_another(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+constexpr DWORD kHeldPatienceMs = 2000;
+
+}  // namespace
+
 // Write-through: the call returns once the rename is on the disk, so a crash just
 // after a save keeps the new file, never a missing one.
 Status rename_over(const fs::path& from, const fs::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Error{win32::last_error_text()};
-    return {};
+    DWORD waited = 0;
+    DWORD pause = 10;
+    for (;;) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+        const DWORD error = GetLastError();
+        if (!held_by_another(error) || waited >= kHeldPatienceMs) return Error{win32::error_text(error)};
+        Sleep(pause);
+        waited += pause;
+        pause = std::min<DWORD>(pause * 2, 250);
+    }
 }
 
 Result<std::optional<FileLock>> FileLock::try_lock(const fs::path& path) {

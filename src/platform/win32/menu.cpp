@@ -3,7 +3,9 @@
 // shows); the icon is the app's tile as a .ico. A shortcut is known by its program's
 // folder, so renaming an app in the catalog leaves no stale one behind.
 #include "platform/platform.h"
+#include "platform/win32/com.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/known_folder.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 
@@ -13,39 +15,29 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 namespace ov::platform {
 namespace {
 
-// One COM interface pointer, released with the object.
-template <class T>
-struct Com {
-    T* p = nullptr;
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (p) p->Release();
-    }
-    T* operator->() const { return p; }
-    void** out() { return reinterpret_cast<void**>(&p); }
-};
-
-// COM on this thread while the object lives; a thread that already has it (in
-// another mode, as SDL may set it up) keeps it.
-struct ComScope {
-    HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    bool usable() const { return SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE; }
-    ~ComScope() {
-        if (SUCCEEDED(hr)) CoUninitialize();
-    }
-};
+// The longest path in characters, with its NUL, once long paths are enabled.
+constexpr int kLongestPath = 32768;
 
 std::string hresult_text(HRESULT hr) { return win32::error_text(static_cast<unsigned long>(hr)); }
 
-// The Start menu's programs folder under the roaming folder (APPDATA).
+// The Start menu's programs folder, from the shell, which knows where it was
+// redirected. A roaming folder pointed elsewhere (APPDATA set to another folder than
+// the shell's) takes its Start menu along.
 fs::path shortcut_folder() {
-    return roaming_base() / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Suite OV";
+    const fs::path roaming = roaming_base();
+    const auto shell_roaming = win32::known_folder(win32::KnownFolder::RoamingAppData);
+    const auto programs = win32::known_folder(win32::KnownFolder::Programs);
+    // Windows paths compare without regard to case.
+    if (programs && shell_roaming &&
+        CompareStringOrdinal(shell_roaming->lexically_normal().c_str(), -1, roaming.lexically_normal().c_str(), -1,
+                             TRUE) == CSTR_EQUAL)
+        return *programs / L"Suite OV";
+    return roaming / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Suite OV";
 }
 
 std::string id_part(std::string_view id) {
@@ -119,14 +111,16 @@ void remove_shortcuts_into(const fs::path& app_folder) {
     std::error_code ec;
     for (const auto& item : fs::directory_iterator(shortcut_folder(), ec)) {
         if (item.path().extension() != L".lnk") continue;
-        Com<IShellLinkW> link;
+        win32::Com<IShellLinkW> link;
         if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.out())))
             return;
-        Com<IPersistFile> file;
+        win32::Com<IPersistFile> file;
         if (FAILED(link->QueryInterface(IID_IPersistFile, file.out()))) return;
         if (FAILED(file->Load(item.path().c_str(), STGM_READ))) continue;
-        wchar_t target[MAX_PATH + 1] = {};
-        if (link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH) != S_OK) continue;
+        // GetPath cannot say how long the path is: a buffer for the longest one Windows allows.
+        std::wstring target(kLongestPath, L'\0');
+        if (link->GetPath(target.data(), kLongestPath, nullptr, SLGP_RAWPATH) != S_OK) continue;
+        target.resize(std::wcslen(target.c_str()));
         if (below(fs::path(target), app_folder)) {
             std::error_code gone;
             fs::remove(item.path(), gone);
@@ -140,14 +134,14 @@ fs::path menu_entry_path(std::string_view) { return shortcut_folder(); }
 
 Status add_menu_entry(const MenuEntry& entry) {
     if (!strictly_inside(entry.program, entry.folder)) return Error{"the program is not inside the app's folder"};
-    ComScope com;
+    win32::ComScope com;
     if (!com.usable()) return Error{hresult_text(com.hr)};
     // A renamed app leaves no shortcut under its old name.
     remove_shortcuts_into(entry.folder);
     const fs::path folder = shortcut_folder();
     if (auto made = create_dirs(folder); !made) return made;
 
-    Com<IShellLinkW> link;
+    win32::Com<IShellLinkW> link;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.out());
     if (FAILED(hr)) return Error{hresult_text(hr)};
     std::vector<std::wstring> args;
@@ -169,7 +163,7 @@ Status add_menu_entry(const MenuEntry& entry) {
         if (create_dirs(icon.parent_path()) && write_file(icon, ico_of_png(entry.icon_png)))
             link->SetIconLocation(icon.c_str(), 0);
     }
-    Com<IPersistFile> file;
+    win32::Com<IPersistFile> file;
     hr = link->QueryInterface(IID_IPersistFile, file.out());
     if (FAILED(hr)) return Error{hresult_text(hr)};
     hr = file->Save((folder / shortcut_name(entry)).c_str(), TRUE);
@@ -178,7 +172,7 @@ Status add_menu_entry(const MenuEntry& entry) {
 }
 
 void remove_menu_entry(std::string_view id, const fs::path& app_folder) {
-    ComScope com;
+    win32::ComScope com;
     if (com.usable() && !app_folder.empty()) remove_shortcuts_into(app_folder);
     std::error_code ec;
     fs::remove(icon_path(id), ec);

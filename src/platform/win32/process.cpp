@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/command_line.h"
+#include "platform/win32/elevate.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 
@@ -78,29 +79,47 @@ private:
     LPPROC_THREAD_ATTRIBUTE_LIST attributes_ = nullptr;
 };
 
+Error error_of(DWORD code) { return Error{win32::error_text(code), static_cast<std::uint32_t>(code)}; }
+
+Result<std::wstring> wide_argument(const std::string& arg) {
+    auto wide = win32::to_wide(arg);
+    if (!wide) return error_of(ERROR_NO_UNICODE_TRANSLATION);
+    if (wide->find(L'\0') != std::wstring::npos) return error_of(ERROR_INVALID_PARAMETER);
+    return std::move(*wide);
+}
+
 Result<PROCESS_INFORMATION> create_process(const std::string& program, const std::vector<std::string>& args,
                                            DWORD flags, const ChildOptions& options = {}) {
     const auto wide_program = win32::to_wide(program);
-    if (!wide_program) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
+    if (!wide_program) return error_of(ERROR_NO_UNICODE_TRANSLATION);
     // No file name holds a double quote, and a NUL would cut the command line short.
     if (wide_program->find_first_of(std::wstring_view(L"\"\0", 2)) != std::wstring::npos)
-        return Error{win32::error_text(ERROR_INVALID_NAME)};
+        return error_of(ERROR_INVALID_NAME);
     std::vector<std::wstring> wide_args;
     wide_args.reserve(args.size());
     for (const auto& arg : args) {
-        auto wide = win32::to_wide(arg);
-        if (!wide) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
-        if (wide->find(L'\0') != std::wstring::npos) return Error{win32::error_text(ERROR_INVALID_PARAMETER)};
+        auto wide = wide_argument(arg);
+        if (!wide) return Error{wide.error(), wide.error_code()};
         wide_args.push_back(std::move(*wide));
     }
-    std::wstring command_line = win32::build_command_line(*wide_program, wide_args);
+    std::wstring parameters = win32::join_arguments(wide_args);
+    for (const auto& [name, value] : options.msi_properties) {
+        auto wide_name = wide_argument(name);
+        auto wide_value = wide_argument(value);
+        if (!wide_name) return Error{wide_name.error(), wide_name.error_code()};
+        if (!wide_value) return Error{wide_value.error(), wide_value.error_code()};
+        if (!parameters.empty()) parameters += L' ';
+        parameters += win32::msi_property(*wide_name, *wide_value);
+    }
+    std::wstring command_line = win32::build_command_line(*wide_program, {});
+    if (!parameters.empty()) command_line += L' ' + parameters;
 
     HANDLE output = nullptr;
     if (options.output) {
         SECURITY_ATTRIBUTES inheritable{static_cast<DWORD>(sizeof(SECURITY_ATTRIBUTES)), nullptr, TRUE};
         output = CreateFileW(options.output->c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (output == INVALID_HANDLE_VALUE) return Error{win32::last_error_text()};
+        if (output == INVALID_HANDLE_VALUE) return error_of(GetLastError());
     }
     InheritedStreams streams(output, options.hold ? reinterpret_cast<HANDLE>(options.hold->native()) : nullptr);
     STARTUPINFOEXW info{};
@@ -110,10 +129,19 @@ Result<PROCESS_INFORMATION> create_process(const std::string& program, const std
     // Without an application name CreateProcessW takes the program from the command
     // line and searches for it (the launcher's folder, the current folder, the system
     // folders, then PATH), adding ".exe" when the name has no extension.
-    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, inherit,
-                        flags | (inherit ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr, nullptr,
-                        &info.StartupInfo, &process))
-        return Error{win32::last_error_text()};
+    if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, inherit,
+                       flags | (inherit ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr, nullptr, &info.StartupInfo,
+                       &process))
+        return process;
+    const DWORD error = GetLastError();
+    // An installer or app whose manifest asks for administrator rights: through the
+    // prompt, which cannot pass on streams or a lock.
+    if (!win32::needs_elevation(error) || options.output || options.hold) return error_of(error);
+    auto elevated = win32::start_through_shell(*wide_program, parameters, L"runas");
+    if (!elevated) return Error{elevated.error(), elevated.error_code()};
+    process.hProcess = static_cast<HANDLE>(*elevated);
+    process.hThread = nullptr;
+    process.dwProcessId = GetProcessId(process.hProcess);
     return process;
 }
 
@@ -141,8 +169,8 @@ Result<Child> Child::start(const std::string& program, const std::vector<std::st
     // The tools the launcher drives (curl, tar, msiexec, reg) are console programs:
     // without this each would flash a console window over the launcher.
     auto process = create_process(program, args, CREATE_NO_WINDOW, options);
-    if (!process) return Error{process.error()};
-    CloseHandle(process->hThread);
+    if (!process) return Error{process.error(), process.error_code()};
+    if (process->hThread) CloseHandle(process->hThread);
     Child child;
     child.pid_ = static_cast<long>(process->dwProcessId);
     child.handle_ = process->hProcess;
@@ -211,9 +239,9 @@ long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 Status start_detached(const std::string& program, const std::vector<std::string>& args) {
     // Opened apps are the user's: a console program gets its console.
     auto process = create_process(program, args, 0);
-    if (!process) return Error{process.error()};
+    if (!process) return Error{process.error(), process.error_code()};
     // Windows keeps no zombies: with both handles closed the program lives on by itself.
-    CloseHandle(process->hThread);
+    if (process->hThread) CloseHandle(process->hThread);
     CloseHandle(process->hProcess);
     return {};
 }
