@@ -1,6 +1,7 @@
 #include "app/frame_steps.h"
 
 #include <cstdint>
+#include <filesystem>
 
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
@@ -44,11 +45,16 @@ void close_on_escape(LauncherApp& app) {
 std::chrono::milliseconds finish_frame(LauncherApp& app) {
     if (!app.screenshot_path) {
         if (app.settings_dirty) {
-            save_settings(app.paths.settings(), app.settings);
+            if (app.settings_writable) save_settings(app.paths.settings(), app.settings);
             app.settings_dirty = false;
         }
         if (app.installed_dirty) {
-            save_installed(app.paths.installed(), app.installed);
+            if (app.installed_writable) {
+                save_installed(app.paths.installed(), app.installed);
+                // The record of a finished move is saved: the move needs no finishing.
+                std::error_code ec;
+                std::filesystem::remove(app.paths.move_journal(), ec);
+            }
             app.installed_dirty = false;
         }
     }

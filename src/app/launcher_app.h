@@ -75,6 +75,10 @@ struct LauncherApp {
     bool shot_requested = false;
     bool settings_dirty = false;
     bool installed_dirty = false;
+    // False when the file did not read whole and could not be kept aside: it is not
+    // written over while this launcher runs.
+    bool settings_writable = true;
+    bool installed_writable = true;
     std::optional<bool> applied_dark;  // palette variant last pushed to the toolkit
     // The window is minimized or hidden: finished work is told through the desktop too.
     bool window_away = false;

@@ -33,7 +33,7 @@ std::string failure_text(const Failure& failure, bool spanish) {
     values.reserve(failure.values.size());
     for (const auto& [name, value] : failure.values) values.emplace_back(name, value);
     std::string text = fill(tr(spanish, failure.cause), values);
-    if (!failure.detail.empty()) text += " (" + failure.detail + ")";
+    if (!failure.detail.empty()) text += " (" + system_text(spanish, failure.detail) + ")";
     return text;
 }
 
@@ -143,7 +143,10 @@ Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& a
         case 91: failure.cause = cause::kNotSecure; break;
         case 1:
             // An unsupported protocol after a redirect: --proto-redir refused where it led.
-            failure.cause = answer.status >= 300 && answer.status < 400 ? cause::kRedirectRefused : cause::kBadAddress;
+            if (answer.status >= 300 && answer.status < 400)
+                failure.cause = bounds.checksum ? cause::kRedirectNotWeb : cause::kRedirectRefused;
+            else
+                failure.cause = cause::kBadAddress;
             break;
         case 3: failure.cause = cause::kBadAddress; break;
         case 47: failure.cause = cause::kRedirects; break;

@@ -45,10 +45,15 @@ inline constexpr std::string_view kRedirects =
     "the server redirected too many times; check the download address in the catalog";
 inline constexpr std::string_view kDownloadFailed = "the download failed; try again later";
 inline constexpr std::string_view kRedirectRefused =
-    "the download address redirects to an address the release does not allow (https only without a sha256); "
-    "check the download address in the catalog";
+    "the download address redirects to an address that is not https, which a release without a sha256 may not "
+    "use; check the download address in the catalog";
+inline constexpr std::string_view kRedirectNotWeb =
+    "the download address redirects to an address that is neither http nor https; check the download address in "
+    "the catalog";
 inline constexpr std::string_view kStalled =
     "the download nearly stopped for {seconds} seconds; try again later to continue it";
+inline constexpr std::string_view kTooSlow =
+    "the download stayed slower than {rate} per second for {seconds} seconds; try again later to continue it";
 inline constexpr std::string_view kTooLarge =
     "the download grew past {size}, far beyond the size the catalog gives; it was deleted. Check the release "
     "in the catalog";
@@ -75,10 +80,19 @@ inline constexpr std::string_view kMismatch =
 inline constexpr std::string_view kCannotStart = "{program} could not be started; install it, then try again";
 inline constexpr std::string_view kInstallerNotStarted =
     "the downloaded installer could not be started; try again";
+inline constexpr std::string_view kNotZip =
+    "the download is not a zip archive, though its name ends in .zip; it was deleted. Check the release in the "
+    "catalog";
+inline constexpr std::string_view kUnsafeEntry =
+    "the archive holds {entry}, which is not a plain file or folder or points outside the app's folder; it was "
+    "deleted and nothing was unpacked. Tell the app's publisher";
 inline constexpr std::string_view kNotUnpacked =
     "the archive could not be unpacked; it was deleted and will be downloaded again on the next try";
 inline constexpr std::string_view kCannotReplace =
     "cannot replace {folder}; close the app if it is running, then try again";
+inline constexpr std::string_view kPreviousKept =
+    "an earlier update left files in {folder} that may be your only copy; move what you need out of it, delete "
+    "it, then try again";
 inline constexpr std::string_view kInstallCancelled = "the installation was cancelled; try again to install it";
 inline constexpr std::string_view kOtherInstall =
     "another installation is in progress; wait for it to finish, then try again";
@@ -101,6 +115,7 @@ std::string status_words(int status);
 struct DownloadBounds {
     int stall_seconds = 30;
     std::uint64_t max_bytes = 0;
+    bool checksum = false;  // the release gives a sha256, so plain http was allowed too
 };
 
 // The cause of a failed curl: its exit status and the server's answer; `folder` is

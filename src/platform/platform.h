@@ -186,6 +186,8 @@ private:
 
 // This process's id.
 long process_id();
+// Whether a process with this id runs now (an id the system refuses to say about counts as running).
+bool process_alive(long pid);
 
 // Starts a program that lives on by itself: never waited for, never a zombie.
 Status start_detached(const std::string& program, const std::vector<std::string>& args);

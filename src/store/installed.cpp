@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/unicode.h"
 #include "store/json_file.h"
 
 namespace ov {
@@ -72,11 +73,31 @@ std::optional<Installed> installed_from_json(std::string_view text) {
     return installed;
 }
 
-Installed load_installed(const std::filesystem::path& path) {
-    const auto text = json_file::read_text(path);
-    if (!text) return {};
-    return installed_from_json(*text).value_or(Installed{});
+Installed installed_salvaged(std::string_view text) {
+    // Each record is read alone: a field repeated inside it spoils that record only.
+    const auto repeat_in_record = [](json_file::KeyPath path, const std::string& key) {
+        return path.empty() && json_file::names_field<InstalledApp>(kFields, key);
+    };
+    Installed installed;
+    for (const auto& [key, apps] : json_file::salvage_members(text)) {
+        if (key != "apps") continue;
+        for (const auto& [id, record_text] : json_file::salvage_members(apps)) {
+            const auto json = json_file::parse(record_text, repeat_in_record);
+            if (!json || !is_valid_utf8(id)) continue;
+            if (auto app = read_record(*json)) installed.apps.insert_or_assign(id, std::move(*app));
+        }
+    }
+    return installed;
 }
+
+Loaded<Installed> read_installed(const std::filesystem::path& path) {
+    return json_file::load_file<Installed>(
+        path,
+        [](std::string_view text) { return is_valid_utf8(text) ? installed_from_json(text) : std::nullopt; },
+        installed_salvaged);
+}
+
+Installed load_installed(const std::filesystem::path& path) { return read_installed(path).value; }
 
 void save_installed(const std::filesystem::path& path, const Installed& installed) {
     json_file::save_text(path, installed_to_json(installed));
