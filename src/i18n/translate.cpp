@@ -241,6 +241,9 @@ constexpr auto kRows = std::to_array<Translation>({
      "se canceló la instalación; vuelve a intentarlo para instalarla"},
     {"the installer ended with an error; try again", "el instalador terminó con un error; vuelve a intentarlo"},
     {"the local catalog", "el catálogo local"},
+    {"the server's answer had headers too large to accept; check the download address in the catalog",
+     "la respuesta del servidor tenía encabezados demasiado grandes para aceptarlos; revisa la dirección de "
+     "descarga en el catálogo"},
     {"the server answered {status}; check the release's download address in the catalog",
      "el servidor respondió {status}; revisa la dirección de descarga de la versión en el catálogo"},
     {"the server answered {status}; try again later",
@@ -325,6 +328,9 @@ constexpr auto kRows = std::to_array<Translation>({
     {"{version} (latest release)", "{version} (última versión)"},
     {"Couldn't update the catalog: {e}",
      "No se pudo actualizar el catálogo: {e}"},
+    {"the feed's server answered with headers too large to accept; check the feed's url in catalog.toml",
+     "el servidor del feed respondió con encabezados demasiado grandes para aceptarlos; revisa la url del feed en "
+     "catalog.toml"},
     {"the feed's server took more than {seconds} seconds to send it; it is tried again at the next check",
      "el servidor del feed tardó más de {seconds} segundos en enviarlo; se vuelve a intentar en la próxima "
      "comprobación"},

@@ -36,6 +36,8 @@ inline constexpr std::string_view kServerUnreachable =
     "the server could not be reached; check the connection and try again";
 inline constexpr std::string_view kTimedOut = "the connection timed out; check the connection and try again";
 inline constexpr std::string_view kInterrupted = "the download was interrupted; try again to continue it";
+inline constexpr std::string_view kHeadersTooLarge =
+    "the server's answer had headers too large to accept; check the download address in the catalog";
 inline constexpr std::string_view kCannotWrite =
     "cannot write to {folder}; free some space or check its permissions, then try again";
 inline constexpr std::string_view kNotSecure =
@@ -105,7 +107,11 @@ inline constexpr std::string_view kLostTrack = "the install could not be followe
 struct HttpAnswer {
     int status = 0;                             // 0: no status line
     std::optional<std::uint64_t> full_size;     // from "Content-Range: bytes */N" or ".../N"
+    std::size_t header_bytes = 0;               // of the last response's headers
 };
+// curl takes at most 100 KB for one header line and 300 KB for a response's headers:
+// a dump this large ended for its headers, not for the connection.
+inline constexpr std::size_t kHeaderLimit = 100 * 1024;
 HttpAnswer read_http_answer(std::string_view headers);
 
 // "404 Not Found" for the common statuses, else the number alone.

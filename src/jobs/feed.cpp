@@ -107,6 +107,8 @@ Failure feed_download_failure(Failure failure, bool signature) {
         failure.cause = feed_cause::kRedirectRefused;
     } else if (c == cause::kTooLarge) {
         failure.cause = feed_cause::kTooLarge;
+    } else if (c == cause::kHeadersTooLarge) {
+        failure.cause = feed_cause::kHeadersTooLarge;
     } else if (c == cause::kStalled || c == cause::kInterrupted) {
         failure.cause = feed_cause::kInterrupted;
         failure.values.clear();

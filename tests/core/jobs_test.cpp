@@ -524,6 +524,18 @@ protected:
     ScopedEnv trust{"CURL_CA_BUNDLE", tls ? tls->cert.c_str() : nullptr};
 };
 
+// Answer headers past curl's limit end the transfer for that cause, not as an interruption.
+TEST_F(JobRun, OversizedAnswerHeadersHaveTheirOwnCause) {
+    ASSERT_TRUE(server.ok());
+    server.big_headers("/dl/headers.bin");
+    Job job = make(server.url("/dl/headers.bin"), kMiB, std::string(64, 'a'));
+    jobs::start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.text(false),
+              "the server's answer had headers too large to accept; check the download address in the catalog "
+              "(exit code: 56)");
+}
+
 // A server that sends just enough to pass curl's stall rule still ends the job once its
 // average over the slow window stays under the limit; the part is kept to continue.
 TEST_F(JobRun, ADownloadSlowerThanTheLimitOverTheWindowFails) {
