@@ -50,12 +50,31 @@ std::string installed_to_json(const Installed& installed) {
     for (const auto& entry : installed.apps) entries.push_back(&entry);
     std::ranges::sort(entries, {}, [](const auto* entry) { return std::string_view(entry->first); });
 
-    json_file::OrderedJson apps = json_file::OrderedJson::object();
-    for (const auto* entry : entries)
-        json_file::append_member(apps, entry->first, json_file::write_fields<InstalledApp>(entry->second, kFields));
-    json_file::OrderedJson root = json_file::OrderedJson::object();
-    root["apps"] = std::move(apps);
-    return json_file::dump(root, true);
+    // Written straight from the records: the same text as the whole tree pretty-printed,
+    // without building the tree (a file of 100,000 records would otherwise hold up the
+    // frame that saves it).
+    if (entries.empty()) return "{\n  \"apps\": {}\n}";
+    std::string out = "{\n  \"apps\": {";
+    const char* record_separator = "\n";
+    for (const auto* entry : entries) {
+        out += record_separator;
+        record_separator = ",\n";
+        out += "    ";
+        json_file::append_string(out, entry->first);
+        out += ": {";
+        const char* field_separator = "\n";
+        for (const auto& field : kFields) {
+            out += field_separator;
+            field_separator = ",\n";
+            out += "      \"";
+            out += field.key;
+            out += "\": ";
+            field.append(entry->second, out);
+        }
+        out += "\n    }";
+    }
+    out += "\n  }\n}";
+    return out;
 }
 
 std::optional<Installed> installed_from_json(std::string_view text) {

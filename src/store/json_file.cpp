@@ -305,6 +305,36 @@ bool read(const Json& json, std::uint32_t& out) {
     return true;
 }
 
+void append_string(std::string& out, std::string_view text) {
+    // The writer's own rules decide what it does with bytes that are not UTF-8.
+    if (!is_valid_utf8(text)) {
+        out += dump(OrderedJson(std::string(text)), false);
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out += kHex[(c >> 4) & 0xf];
+                    out += kHex[c & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
 std::string dump(const OrderedJson& value, bool pretty) {
     return value.dump(pretty ? 2 : -1, ' ', false, OrderedJson::error_handler_t::replace);
 }

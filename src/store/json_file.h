@@ -182,11 +182,23 @@ OrderedJson write(const std::map<std::string, T>& value) {
 
 // ---- Records as tables of fields -------------------------------------------------
 
+// Appends the compact JSON text of a value to `out`, the same text `dump` gives of
+// `write(value)`; strings, integers and booleans without building a JSON value.
+void append_string(std::string& out, std::string_view text);
+inline void append(std::string& out, const std::string& value) { append_string(out, value); }
+inline void append(std::string& out, std::int64_t value) { out += std::to_string(value); }
+inline void append(std::string& out, bool value) { out += value ? "true" : "false"; }
+template <class T>
+void append(std::string& out, const T& value) {
+    out += dump(write(value), false);
+}
+
 template <class Record>
 struct Field {
     std::string_view key;
     bool (*read)(const Json& json, Record& record);
     OrderedJson (*write)(const Record& record);
+    void (*append)(const Record& record, std::string& out);
 };
 
 template <class>
@@ -204,6 +216,7 @@ constexpr auto field(std::string_view key) {
         key,
         [](const Json& json, Record& record) { return json_file::read(json, record.*Member); },
         [](const Record& record) { return json_file::write(record.*Member); },
+        [](const Record& record, std::string& out) { json_file::append(out, record.*Member); },
     };
 }
 

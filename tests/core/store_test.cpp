@@ -272,6 +272,30 @@ TEST(InstalledFile, ExactLayout) {
               "}");
 }
 
+// Texts that need escaping are written as the JSON writer writes them; bytes that are
+// not UTF-8 become U+FFFD rather than a broken file.
+TEST(InstalledFile, EscapesInTheWrittenText) {
+    Installed installed;
+    installed.apps["q\"\\"] = {"1\n\t\x01\x1f", -7, "C:\\x \u00e9\u2713", "k\b\f\r", "\x7f/", true, "bad \xff\xfe"};
+    EXPECT_EQ(installed_to_json(installed),
+              "{\n"
+              "  \"apps\": {\n"
+              "    \"q\\\"\\\\\": {\n"
+              "      \"version\": \"1\\n\\t\\u0001\\u001f\",\n"
+              "      \"installed_at\": -7,\n"
+              "      \"path\": \"C:\\\\x \u00e9\u2713\",\n"
+              "      \"kind\": \"k\\b\\f\\r\",\n"
+              "      \"package\": \"\x7f/\",\n"
+              "      \"demo\": true,\n"
+              "      \"install_root\": \"bad \ufffd\ufffd\"\n"
+              "    }\n"
+              "  }\n"
+              "}");
+    const auto back = installed_from_json(installed_to_json(installed));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->find("q\"\\")->version, "1\n\t\x01\x1f");
+}
+
 TEST(InstalledFile, RoundTripAndFind) {
     TempDir dir;
     Installed installed;
