@@ -228,6 +228,9 @@ TEST(Startup, AFileThatCannotBeReadIsNeverWrittenOver) {
 // A save killed between writing its temporary file and the rename leaves that file;
 // the next start removes those of processes that no longer run.
 TEST(Startup, TemporaryFilesOfDeadLaunchersAreRemoved) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test's child processes are POSIX tools";
+#endif
     AppFixture f;
     auto ended = platform::Child::start("true", {});
     ASSERT_TRUE(ended.ok());
