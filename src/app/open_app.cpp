@@ -138,7 +138,8 @@ void LauncherApp::open_app(std::string_view id) {
             toast(not_available(*this, name));
             return;
         }
-        toast(fill(t("{name} couldn't be opened: {e}"), {{"name", name}, {"e", system_text(spanish, started.error())}}));
+        toast(
+            fill(t("{name} couldn't be opened: {e}"), {{"name", name}, {"e", system_text(spanish, started.error())}}));
         return;
     }
     toast(fill(t("{name} was opened"), {{"name", name}}));

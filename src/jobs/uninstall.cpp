@@ -38,7 +38,8 @@ Removal remove_installation(Installed& installed, Settings& settings, std::strin
             // What can be deleted is deleted; the rest is reported.
             if (ours && !platform::remove_what_can_be_removed(folder)) left = folder;
         } else if (record.kind == "msi" && !record.package.empty()) {
-            if (Status started = platform::start_detached(platform::tools().msiexec, {"/x", record.package, "/passive"});
+            if (Status started =
+                    platform::start_detached(platform::tools().msiexec, {"/x", record.package, "/passive"});
                 !started)
                 removal.not_started = started.error();
         }

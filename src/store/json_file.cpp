@@ -201,7 +201,8 @@ std::vector<std::pair<std::string, std::string_view>> salvage_members(std::strin
         const std::size_t end = value_end(text, at);
         if (end == std::string_view::npos) {
             // Cut off: an object or list gives what it holds so far, to be salvaged in turn.
-            if (at < text.size() && (text[at] == '{' || text[at] == '[')) members.emplace_back(std::move(*key), text.substr(at));
+            if (at < text.size() && (text[at] == '{' || text[at] == '['))
+                members.emplace_back(std::move(*key), text.substr(at));
             break;
         }
         members.emplace_back(std::move(*key), text.substr(at, end - at));

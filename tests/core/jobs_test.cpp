@@ -351,7 +351,8 @@ TEST_F(JobRun, ServerErrorsSayWhatTheServerAnsweredInBothLanguages) {
          "el servidor respondió 403 Forbidden; revisa la dirección de descarga de la versión en el catálogo "
          "(código de salida: 22)"},
         {418, "the server answered 418; check the release's download address in the catalog (exit code: 22)",
-         "el servidor respondió 418; revisa la dirección de descarga de la versión en el catálogo (código de salida: 22)"},
+         "el servidor respondió 418; revisa la dirección de descarga de la versión en el catálogo (código de salida: "
+         "22)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -599,7 +600,8 @@ TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
         } else {
             EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
             EXPECT_EQ(job.outcome.text(), c.failure);
-            EXPECT_TRUE(job.outcome.text(true).starts_with("la dirección de descarga redirige a una dirección que no es "))
+            EXPECT_TRUE(
+                job.outcome.text(true).starts_with("la dirección de descarga redirige a una dirección que no es "))
                 << job.outcome.text(true);
             EXPECT_TRUE(job.outcome.text(true).ends_with("(código de salida: 1)")) << job.outcome.text(true);
             // The refused address was never asked for.

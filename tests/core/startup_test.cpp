@@ -239,7 +239,9 @@ TEST(Startup, TemporaryFilesOfDeadLaunchersAreRemoved) {
     auto running = platform::Child::start("sleep", {"60"});
     ASSERT_TRUE(running.ok());
     const long alive = running->pid();
-    const auto name = [](const char* stem, long pid) { return std::string(stem) + "." + std::to_string(pid) + ".json.tmp"; };
+    const auto name = [](const char* stem, long pid) {
+        return std::string(stem) + "." + std::to_string(pid) + ".json.tmp";
+    };
     const struct {
         std::filesystem::path file;
         bool kept;

@@ -369,7 +369,8 @@ TEST(InstalledFile, MissingOrInvalidUtf8File) {
 
 // A damaged file gives back every record that reads on its own.
 TEST(InstalledFile, DamagedFileKeepsEveryRecordThatReads) {
-    const std::string a = "\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"path\": \"/apps/A\", \"kind\": \"zip\"}";
+    const std::string a =
+        "\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"path\": \"/apps/A\", \"kind\": \"zip\"}";
     const std::string c = "\"c\": {\"version\": \"3.0\", \"installed_at\": 9}";
     const std::string cases[] = {
         "{\"apps\": {" + a + ", " + c + ",}}",

@@ -66,7 +66,8 @@ TEST(FontCache, AnAtlasReadsBackAsItWasBaked) {
     for (const float scale : {1.0f, 2.0f}) {
         Baked baked(scale);
         ImFontAtlas read;
-        ASSERT_TRUE(atlas_from_bytes(baked.bytes, kKey, std::size_t(baked.atlas->Fonts.Size), baked_ranges(), read)) << scale;
+        ASSERT_TRUE(atlas_from_bytes(baked.bytes, kKey, std::size_t(baked.atlas->Fonts.Size), baked_ranges(), read))
+            << scale;
         EXPECT_TRUE(read.IsBuilt());
         expect_same(*baked.atlas, read);
     }

@@ -513,9 +513,10 @@ Status add_menu_entry(const MenuEntry& entry) {
     if (has_control(program) || has_control(entry.folder.string())) return Error{"the app's path cannot be written to a desktop entry"};
     // GLib looks for the program before it undoes "%%": a path with "%" starts through
     // the shell, which gets the path as an argument, where "%%" is undone.
-    std::string exec = program.find('%') == std::string::npos
-                           ? desktop_exec_quote(program)
-                           : "/bin/sh -c " + desktop_exec_quote("exec \"$0\" \"$@\"") + " " + desktop_exec_quote(program);
+    std::string exec =
+        program.find('%') == std::string::npos
+            ? desktop_exec_quote(program)
+            : "/bin/sh -c " + desktop_exec_quote("exec \"$0\" \"$@\"") + " " + desktop_exec_quote(program);
     for (const std::string& arg : entry.args) {
         if (has_control(arg)) return Error{"an argument of the app cannot be written to a desktop entry"};
         exec += ' ' + desktop_exec_quote(arg);
