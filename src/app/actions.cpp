@@ -94,6 +94,11 @@ void apply(LauncherApp& app, Action& todo) {
                 else s.launch_flags[a.id] = std::string(trimmed);
                 app.flags_edit.reset();
                 app.settings_dirty = true;
+                // The menu entry starts the app as Open does: with the options.
+                const AppEntry* entry = app.find_app(a.id);
+                const InstalledApp* record = app.installed_app(a.id);
+                if (entry && record && record->kind == "zip" && !record->path.empty())
+                    update_menu_entry(app, *entry, platform::path_from_utf8(record->path));
             },
             [&](action::UnpinVersion& a) {
                 s.versions.erase(a.id);
@@ -102,7 +107,10 @@ void apply(LauncherApp& app, Action& todo) {
             [&](action::CheckNow&) { app.check_now(); },
             [&](action::OpenUrl& a) {
                 // Only web pages: a catalog must not make the launcher open files or programs.
-                if (is_web_address(a.url)) (void)platform::open_url(a.url);
+                if (!is_web_address(a.url)) return;
+                if (const Status opened = platform::open_url(a.url); !opened)
+                    app.toast(fill(app.t("Couldn't open the web page: {e}. Open {url} in your browser."),
+                                   {{"e", system_text(app.spanish, opened.error())}, {"url", a.url}}));
             },
             [&](action::OpenCatalog&) {
                 const auto file = app.paths.catalog();
@@ -110,7 +118,10 @@ void apply(LauncherApp& app, Action& todo) {
                     (void)platform::create_dirs(app.paths.roaming);
                     (void)platform::write_file(file, default_catalog_text());
                 }
-                (void)platform::start_detached(platform::tools().editor, {platform::path_to_utf8(file)});
+                const std::string name = platform::path_to_utf8(file);
+                if (const Status started = platform::start_detached(platform::tools().editor, {name}); !started)
+                    app.toast(fill(app.t("Couldn't open the catalog in an editor: {e}. Open {file} yourself."),
+                                   {{"e", system_text(app.spanish, started.error())}, {"file", name}}));
             },
             [&](action::SetLoginItem& a) {
                 if (const Status done = platform::set_login_item(a.enable); !done) {

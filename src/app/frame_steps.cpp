@@ -48,17 +48,26 @@ namespace {
 
 // Writes the dirty files. A file that cannot be written keeps its flag, is tried
 // again a few seconds later rather than every frame, and one toast tells the user.
+// A file that did not read whole and could not be kept aside is never written over.
 void save_dirty(LauncherApp& app, platform::Instant moment) {
     if (app.screenshot_path || !(app.settings_dirty || app.installed_dirty)) return;
     if (app.save_again_at && moment < *app.save_again_at) return;
     std::optional<std::filesystem::path> failed;
     if (app.settings_dirty) {
-        if (save_settings(app.paths.settings(), app.settings)) app.settings_dirty = false;
+        if (!app.settings_writable || save_settings(app.paths.settings(), app.settings)) app.settings_dirty = false;
         else failed = app.paths.settings();
     }
     if (app.installed_dirty) {
-        if (save_installed(app.paths.installed(), app.installed)) app.installed_dirty = false;
-        else failed = app.paths.installed();
+        if (!app.installed_writable) {
+            app.installed_dirty = false;
+        } else if (save_installed(app.paths.installed(), app.installed)) {
+            app.installed_dirty = false;
+            // The record of a finished move is saved: the move needs no finishing.
+            std::error_code ec;
+            std::filesystem::remove(app.paths.move_journal(), ec);
+        } else {
+            failed = app.paths.installed();
+        }
     }
     if (!failed) {
         app.save_again_at.reset();

@@ -71,29 +71,6 @@ std::filesystem::path install_root(const Settings& settings) {
 
 namespace {
 
-// The installed-apps record of a finished install, update or reinstall.
-InstalledApp record_of(const Job& job, std::int64_t at) {
-    InstalledApp record;
-    record.version = job.version;
-    record.kind = "simulated";
-    if (job.file) {
-        const std::string ext = lower_extension(*job.file);
-        if (!ext.empty()) {
-            if (ext == "msi") {
-                record.kind = "msi";
-                record.package = platform::path_to_utf8(*job.file);
-            } else {
-                record.kind = ext == "zip" ? "zip" : "exe";
-            }
-        }
-    }
-    record.path = job.url.empty() ? std::string() : platform::path_to_utf8(job.dir);
-    if (!job.url.empty()) record.install_root = platform::path_to_utf8(job.root);
-    record.installed_at = at;
-    record.demo = job.url.empty();
-    return record;
-}
-
 void finish_job(LauncherApp& app, Job job) {
     const AppEntry* entry = app.find_app(job.app_id);
     const std::string name = entry ? entry->name : job.app_id;
@@ -110,11 +87,16 @@ void finish_job(LauncherApp& app, Job job) {
         const std::filesystem::path roots[] = {install_root(app.settings), Paths::default_install_root()};
         const InstalledApp* record = app.installed_app(job.app_id);
         const std::filesystem::path folder = record ? platform::path_from_utf8(record->path) : std::filesystem::path();
-        const auto left = remove_installation(app.installed, app.settings, job.app_id, roots);
+        const Removal removal = remove_installation(app.installed, app.settings, job.app_id, roots);
+        const auto& left = removal.left;
         platform::remove_menu_entry(job.app_id, folder);
         app.settings_dirty = true;
         app.installed_dirty = true;
-        if (left) {
+        if (removal.not_started) {
+            app.toast(fill(app.t("Couldn't start Windows Installer to remove {name}: {e}. Remove it from the "
+                                 "system's list of programs."),
+                           {{"name", name}, {"e", system_text(app.spanish, *removal.not_started)}}));
+        } else if (left) {
             app.toast(fill(app.t("{name} was uninstalled, but some files could not be deleted; close the app, "
                                  "then delete {folder}"),
                            {{"name", name}, {"folder", platform::path_to_utf8(*left)}}));
@@ -134,7 +116,7 @@ void finish_job(LauncherApp& app, Job job) {
         std::error_code ec;
         std::filesystem::remove(writer_lock_file(*job.file), ec);
     }
-    const InstalledApp& record = app.installed.apps[job.app_id] = record_of(job, now(app.clock));
+    const InstalledApp& record = app.installed.apps[job.app_id] = installed_record(job, now(app.clock));
     app.installed_dirty = true;
     if (entry && record.kind == "zip") update_menu_entry(app, *entry, job.dir);
     const std::string_view text = job.kind == JobKind::Update ? app.t("{name} updated to {v}") : app.t("installed: {name} {v}");
@@ -182,6 +164,7 @@ void LauncherApp::queue(std::string_view id, JobKind kind, std::optional<std::st
         jobs.back().outcome.failure = {cause::kNoFreeFolder, {{"folder", platform::path_to_utf8(root)}}, {}};
     }
     jobs.back().root = std::move(root);
+    jobs.back().journal = paths.move_journal();
 }
 
 const Job* LauncherApp::job_for(std::string_view id) const {

@@ -6,6 +6,7 @@
 #include "base/unicode.h"
 #include "catalog/default_catalog.h"
 #include "i18n/translate.h"
+#include "store/json_file.h"
 #include "store/values.h"
 
 namespace ov {
@@ -25,6 +26,27 @@ void seed_example_apps(LauncherApp& app) {
         app.installed.apps[std::string(example.id)] = std::move(record);
     }
     app.settings.seeded_demo = true;
+}
+
+// A file that did not read whole is never written over: a damaged one is first kept
+// under another name, one the system would not read stays as it is for this run.
+// Returns whether the launcher may save the file.
+bool keep_what_did_not_read(LauncherApp& app, const std::filesystem::path& file, FileState state,
+                            const std::string& bytes, const std::string& error, std::string_view damaged_text) {
+    if (state == FileState::Whole || state == FileState::Missing) return true;
+    const std::string name = platform::path_to_utf8(file);
+    if (state == FileState::Damaged) {
+        if (const auto copy = json_file::keep_unreadable(file, bytes, now(app.clock))) {
+            app.toast(fill(app.t(damaged_text), {{"file", name}, {"copy", platform::path_to_utf8(copy->filename())}}));
+            return true;
+        }
+    }
+    std::string text = fill(app.t("{file} could not be read, so Suite OV leaves it as it is until the next start; "
+                                  "check the file and its permissions"),
+                            {{"file", name}});
+    if (!error.empty()) text += " (" + system_text(app.spanish, error) + ")";
+    app.toast(std::move(text));
+    return false;
 }
 
 }  // namespace
@@ -93,14 +115,35 @@ LauncherApp LauncherApp::make(std::optional<std::filesystem::path> screenshot_pa
     app.clock = std::move(clock);
     app.screenshot_path = std::move(screenshot_path);
     app.paths = Paths::make();
-    app.settings = load_settings(app.paths.settings());
-    app.installed = load_installed(app.paths.installed());
+    auto settings = read_settings(app.paths.settings());
+    auto installed = read_installed(app.paths.installed());
+    app.settings = std::move(settings.value);
+    app.installed = std::move(installed.value);
+    // An update killed while its new version moved into place is finished first.
+    if (!app.screenshot_path) {
+        json_file::remove_stale_temporaries(app.paths.roaming);
+        json_file::remove_stale_temporaries(app.paths.local);
+        if (auto moved = jobs::finish_interrupted_move(app.paths.move_journal())) {
+            moved->second.installed_at = now(app.clock);
+            app.installed.apps.insert_or_assign(std::move(moved->first), std::move(moved->second));
+        }
+    }
     if (!app.screenshot_path) create_or_migrate_catalog(app.paths);
     LoadedCatalog loaded = load_catalog(app.paths);
     app.catalog_error = std::move(loaded.error);
     use_catalog(app, std::move(loaded.apps), std::move(loaded.feed));
     seed_example_apps(app);
     app.spanish = resolve(app.settings.language);
+    if (!app.screenshot_path) {
+        app.settings_writable = keep_what_did_not_read(
+            app, app.paths.settings(), settings.state, settings.bytes, settings.error,
+            "{file} could not be read in full; the settings that could be read are used, and the file as it was "
+            "is kept beside it as {copy}. Check your settings.");
+        app.installed_writable = keep_what_did_not_read(
+            app, app.paths.installed(), installed.state, installed.bytes, installed.error,
+            "{file} could not be read in full; the app records that could be read are used, and the file as it "
+            "was is kept beside it as {copy}. Apps missing from the list can be installed again.");
+    }
     app.last_frame = app.clock.monotonic();
     const bool persist = !app.screenshot_path;
     app.settings_dirty = persist;

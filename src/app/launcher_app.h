@@ -86,6 +86,10 @@ struct LauncherApp {
     // changes stay dirty and are saved again at this time; the user was told once.
     std::optional<platform::Instant> save_again_at;
     bool save_failure_told = false;
+    // False when the file did not read whole and could not be kept aside: it is not
+    // written over while this launcher runs.
+    bool settings_writable = true;
+    bool installed_writable = true;
     std::optional<bool> applied_dark;  // palette variant last pushed to the toolkit
     // The window is minimized or hidden: finished work is told through the desktop too.
     bool window_away = false;

@@ -46,7 +46,8 @@ AppStatus status(const LauncherApp& app, const AppEntry& entry) {
     if (entry.coming_soon) return AppStatus::ComingSoon;
     if (app.job_for(entry.id)) return AppStatus::Busy;
     if (app.installed_app(entry.id)) return app.has_update(entry) ? AppStatus::UpdateAvailable : AppStatus::UpToDate;
-    if (!entry.program.empty()) return AppStatus::UpToDate;
+    // A program of the user's own catalog is there to open; a feed's app only once installed.
+    if (!entry.program.empty() && !entry.from_feed) return AppStatus::UpToDate;
     return AppStatus::Available;
 }
 

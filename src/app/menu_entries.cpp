@@ -5,6 +5,7 @@
 
 #include "app/launcher_app.h"
 #include "base/ascii.h"
+#include "store/values.h"
 
 namespace ov {
 
@@ -32,6 +33,10 @@ void update_menu_entry(const LauncherApp& app, const AppEntry& entry, const std:
     menu.folder = folder;
     menu.program = *program;
     for (const std::string& arg : entry.program_args) menu.args.push_back(replace_all(arg, "%USERPROFILE%", profile));
+    // The launch options, as Open passes them; a line Open would refuse adds none.
+    if (const auto it = app.settings.launch_flags.find(entry.id); it != app.settings.launch_flags.end()) {
+        if (auto flags = split_flags(it->second)) menu.args.insert(menu.args.end(), flags->begin(), flags->end());
+    }
     if (app.menu_icon) menu.icon_png = app.menu_icon(entry);
     // Refused (a program outside the folder) or not written: the app still opens from here.
     if (!platform::add_menu_entry(menu)) platform::remove_menu_entry(entry.id, folder);

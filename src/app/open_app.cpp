@@ -5,6 +5,7 @@
 #include "app/launcher_app.h"
 #include "base/ascii.h"
 #include "i18n/translate.h"
+#include "jobs/safe_names.h"
 #include "store/values.h"
 
 namespace ov {
@@ -45,6 +46,16 @@ std::optional<std::filesystem::path> find_program(const std::filesystem::path& r
 
 namespace {
 
+// Whether `path`, links resolved, still lies below `folder`: a link inside the folder
+// may point anywhere.
+bool lies_inside_resolved(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto real_path = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    const auto real_folder = std::filesystem::weakly_canonical(folder, ec);
+    return !ec && is_strictly_inside(real_path, real_folder);
+}
+
 // A program only Windows starts: a path with backslashes, or a Windows program or script by its extension.
 bool looks_like_windows_program(std::string_view program) {
     if (program.find('\\') != std::string_view::npos) return true;
@@ -80,6 +91,26 @@ void LauncherApp::open_app(std::string_view id) {
     args.insert(args.end(), flags->begin(), flags->end());
 
     std::string program = replace_all(app->program, "%USERPROFILE%", profile);
+    if (app->from_feed) {
+        // A feed's app opens only what it installed: its program, relative to its own folder.
+        const InstalledApp* record = installed_app(app->id);
+        if (!record || record->path.empty()) {
+            toast(fill(t("{name} isn't installed yet; install it, then open it."), {{"name", name}}));
+            return;
+        }
+        if (!app->program.empty()) {
+            const auto folder = platform::path_from_utf8(record->path);
+            const auto named = platform::path_from_utf8(app->program);
+            const auto full = folder / named;
+            if (named.has_root_path() || !is_strictly_inside(full, folder) || !lies_inside_resolved(full, folder)) {
+                toast(fill(t("{name} wasn't opened: the feed names a program outside the app's install folder; "
+                             "tell the feed's publisher."),
+                           {{"name", name}}));
+                return;
+            }
+            program = platform::path_to_utf8(full);
+        }
+    }
     if (program.empty()) {
         const InstalledApp* record = installed_app(app->id);
         std::optional<std::filesystem::path> found;
@@ -107,7 +138,8 @@ void LauncherApp::open_app(std::string_view id) {
             toast(not_available(*this, name));
             return;
         }
-        toast(fill(t("{name} couldn't be opened: {e}"), {{"name", name}, {"e", started.error()}}));
+        toast(
+            fill(t("{name} couldn't be opened: {e}"), {{"name", name}, {"e", system_text(spanish, started.error())}}));
         return;
     }
     toast(fill(t("{name} was opened"), {{"name", name}}));

@@ -54,6 +54,9 @@ struct AppEntry {
     std::vector<Feature> features;
     std::vector<Shot> shots;
     std::vector<Release> releases;
+    // Came from a signed feed, not the user's own catalog: it opens only a program
+    // inside the folder it was installed into.
+    bool from_feed = false;
 
     // (base, accent): views into `name`.
     std::pair<std::string_view, std::string_view> name_parts() const;

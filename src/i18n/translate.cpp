@@ -18,6 +18,10 @@ constexpr auto kRows = std::to_array<Translation>({
      "it running until it ends); try again in a few minutes",
      "una descarga anterior de este archivo sigue en curso (un lanzador cerrado durante una descarga la deja en "
      "curso hasta que termina); vuelve a intentarlo en unos minutos"},
+    {"an earlier update left files in {folder} that may be your only copy; move what you need out of it, delete "
+     "it, then try again",
+     "una actualización anterior dejó archivos en {folder} que pueden ser tu única copia; saca lo que necesites, "
+     "borra la carpeta y vuelve a intentarlo"},
     {"another installation is in progress; wait for it to finish, then try again",
      "hay otra instalación en curso; espera a que termine y vuelve a intentarlo"},
     {"Appearance", "Apariencia"},
@@ -53,6 +57,31 @@ constexpr auto kRows = std::to_array<Translation>({
      "No se pudo guardar {file}; tu cambio se conserva y se guardará de nuevo en unos segundos. Si se repite, "
      "cierra los programas que puedan tener el archivo abierto (sincronización, antivirus) o revisa los permisos "
      "de la carpeta."},
+    {"Couldn't open the catalog in an editor: {e}. Open {file} yourself.",
+     "No se pudo abrir el catálogo en un editor: {e}. Abre {file} tú mismo."},
+    {"Couldn't open the web page: {e}. Open {url} in your browser.",
+     "No se pudo abrir la página web: {e}. Abre {url} en tu navegador."},
+    {"Couldn't start Windows Installer to remove {name}: {e}. Remove it from the system's list of programs.",
+     "No se pudo iniciar Windows Installer para quitar {name}: {e}. Quítala desde la lista de programas del "
+     "sistema."},
+    {"Device or resource busy", "Dispositivo o recurso ocupado"},
+    {"Directory not empty", "El directorio no está vacío"},
+    {"Disk quota exceeded", "Se superó la cuota de disco"},
+    {"exit code: {n}", "código de salida: {n}"},
+    {"File exists", "El archivo ya existe"},
+    {"File name too long", "Nombre de archivo demasiado largo"},
+    {"Input/output error", "Error de entrada/salida"},
+    {"is a directory", "es un directorio"},
+    {"Is a directory", "Es un directorio"},
+    {"No space left on device", "No queda espacio en el dispositivo"},
+    {"No such file or directory", "No existe el archivo o el directorio"},
+    {"Not a directory", "No es un directorio"},
+    {"Operation not permitted", "Operación no permitida"},
+    {"Permission denied", "Permiso denegado"},
+    {"Read-only file system", "Sistema de archivos de solo lectura"},
+    {"signal: {n}", "señal: {n}"},
+    {"Text file busy", "Archivo de texto ocupado"},
+    {"Too many open files", "Demasiados archivos abiertos"},
     {"Dark", "Oscuro"},
     {"Default install folder", "Carpeta de instalación predeterminada"},
     {"Downloading {done} of {total}", "Descargando {done} de {total}"},
@@ -164,6 +193,10 @@ constexpr auto kRows = std::to_array<Translation>({
     {"The app will be removed. Your documents and settings stay.",
      "Se quitará la aplicación. Tus documentos y ajustes se conservan."},
     {"The catalog couldn't be read: {e}", "No se pudo leer el catálogo: {e}"},
+    {"the archive holds {entry}, which is not a plain file or folder or points outside the app's folder; it was "
+     "deleted and nothing was unpacked. Tell the app's publisher",
+     "el archivo comprimido contiene {entry}, que no es un archivo ni una carpeta normal o apunta fuera de la "
+     "carpeta de la aplicación; se borró y no se descomprimió nada. Avisa a quien publica la aplicación"},
     {"the archive could not be unpacked; it was deleted and will be downloaded again on the next try",
      "no se pudo descomprimir el archivo; se eliminó y se volverá a descargar en el próximo intento"},
     {"the connection timed out; check the connection and try again",
@@ -176,6 +209,10 @@ constexpr auto kRows = std::to_array<Translation>({
      "install it",
      "la descarga llega por http sin cifrar y el catálogo no indica su sha256; añade el sha256 de la versión "
      "para instalarla"},
+    {"the download is not a zip archive, though its name ends in .zip; it was deleted. Check the release in the "
+     "catalog",
+     "la descarga no es un archivo zip, aunque su nombre termina en .zip; se borró. Revisa la versión en el "
+     "catálogo"},
     {"the download does not match its sha256 checksum; it was deleted and will be downloaded again on the next "
      "try",
      "la descarga no coincide con su suma sha256; se eliminó y se volverá a descargar en el próximo intento"},
@@ -187,11 +224,18 @@ constexpr auto kRows = std::to_array<Translation>({
      "libres; libera espacio y vuelve a intentarlo"},
     {"the archive's contents could not be read; it was deleted and will be downloaded again on the next try",
      "no se pudo leer el contenido del archivo; se eliminó y se volverá a descargar en el próximo intento"},
-    {"the download address redirects to an address the release does not allow (https only without a sha256); "
-     "check the download address in the catalog",
-     "la dirección de descarga redirige a una dirección que la versión no permite (solo https sin sha256); "
-     "revisa la dirección de descarga en el catálogo"},
+    {"the download address redirects to an address that is neither http nor https; check the download address in "
+     "the catalog",
+     "la dirección de descarga redirige a una dirección que no es http ni https; revisa la dirección de descarga "
+     "en el catálogo"},
+    {"the download address redirects to an address that is not https, which a release without a sha256 may not "
+     "use; check the download address in the catalog",
+     "la dirección de descarga redirige a una dirección que no es https, y una versión sin sha256 no puede "
+     "usarla; revisa la dirección de descarga en el catálogo"},
     {"the download failed; try again later", "la descarga falló; vuelve a intentarlo más tarde"},
+    {"the download stayed slower than {rate} per second for {seconds} seconds; try again later to continue it",
+     "la descarga fue más lenta que {rate} por segundo durante {seconds} segundos; vuelve a intentarlo más tarde "
+     "para continuarla"},
     {"the download grew past {size}, far beyond the size the catalog gives; it was deleted. Check the release "
      "in the catalog",
      "la descarga superó {size}, mucho más que el tamaño que indica el catálogo; se eliminó. Revisa la versión "
@@ -207,6 +251,9 @@ constexpr auto kRows = std::to_array<Translation>({
      "se canceló la instalación; vuelve a intentarlo para instalarla"},
     {"the installer ended with an error; try again", "el instalador terminó con un error; vuelve a intentarlo"},
     {"the local catalog", "el catálogo local"},
+    {"the server's answer had headers too large to accept; check the download address in the catalog",
+     "la respuesta del servidor tenía encabezados demasiado grandes para aceptarlos; revisa la dirección de "
+     "descarga en el catálogo"},
     {"the server answered {status}; check the release's download address in the catalog",
      "el servidor respondió {status}; revisa la dirección de descarga de la versión en el catálogo"},
     {"the server answered {status}; try again later",
@@ -256,10 +303,29 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Your files may not open in older versions.",
      "Puede que tus archivos no se abran en versiones anteriores."},
     {"{count} updates are available", "Hay {count} actualizaciones disponibles"},
+    {"{file} could not be read in full; the app records that could be read are used, and the file as it was "
+     "is kept beside it as {copy}. Apps missing from the list can be installed again.",
+     "{file} no se pudo leer entero; se usan los registros de aplicaciones que se pudieron leer, y el archivo tal "
+     "como estaba se guarda a su lado como {copy}. Las aplicaciones que falten en la lista se pueden volver a "
+     "instalar."},
+    {"{file} could not be read in full; the settings that could be read are used, and the file as it was is kept "
+     "beside it as {copy}. Check your settings.",
+     "{file} no se pudo leer entero; se usan los ajustes que se pudieron leer, y el archivo tal como estaba se "
+     "guarda a su lado como {copy}. Revisa tus ajustes."},
+    {"{file} could not be read, so Suite OV leaves it as it is until the next start; check the file and its "
+     "permissions",
+     "{file} no se pudo leer, así que Suite OV lo deja como está hasta el próximo inicio; revisa el archivo y sus "
+     "permisos"},
     {"{name} couldn't be opened: {e}", "{name} no se pudo abrir: {e}"},
     {"{name} is an example app: there is nothing to open yet.",
      "{name} es una aplicación de ejemplo: todavía no hay nada que abrir."},
     {"{name} is not available for Linux", "{name} no está disponible para Linux"},
+    {"{name} isn't installed yet; install it, then open it.",
+     "{name} aún no está instalada; instálala y después ábrela."},
+    {"{name} wasn't opened: the feed names a program outside the app's install folder; tell the feed's "
+     "publisher.",
+     "{name} no se abrió: el feed indica un programa fuera de la carpeta de instalación de la aplicación; "
+     "avisa a quien publica el feed."},
     {"{program} could not be started; install it, then try again",
      "no se pudo iniciar {program}; instálalo y vuelve a intentarlo"},
     {"{name} launch options", "Opciones de inicio de {name}"},
@@ -278,6 +344,12 @@ constexpr auto kRows = std::to_array<Translation>({
     {"{version} (latest release)", "{version} (última versión)"},
     {"Couldn't update the catalog: {e}",
      "No se pudo actualizar el catálogo: {e}"},
+    {"the feed's server answered with headers too large to accept; check the feed's url in catalog.toml",
+     "el servidor del feed respondió con encabezados demasiado grandes para aceptarlos; revisa la url del feed en "
+     "catalog.toml"},
+    {"the feed's server took more than {seconds} seconds to send it; it is tried again at the next check",
+     "el servidor del feed tardó más de {seconds} segundos en enviarlo; se vuelve a intentar en la próxima "
+     "comprobación"},
     {"the feed of {host}, taken {ago}",
      "la fuente de {host}, aceptada {ago}"},
     {"the feed's public_key in catalog.toml is not a minisign public key; copy the key line of the publisher's "
@@ -367,6 +439,15 @@ std::string_view tr(bool spanish, std::string_view key) {
         kTable.begin(), kTable.end(), key,
         [](const Translation& row, std::string_view k) { return row.english < k; });
     return it != kTable.end() && it->english == key ? it->spanish : key;
+}
+
+std::string system_text(bool spanish, std::string_view text) {
+    if (!spanish) return std::string(text);
+    for (const std::string_view form : {"exit code: {n}", "signal: {n}"}) {
+        const std::string_view prefix = form.substr(0, form.find('{'));
+        if (text.starts_with(prefix)) return fill(tr(true, form), {{"n", text.substr(prefix.size())}});
+    }
+    return std::string(tr(true, text));
 }
 
 std::span<const Translation> translation_table() { return kTable; }

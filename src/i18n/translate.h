@@ -25,6 +25,10 @@ bool resolve(Language language);
 // must match byte for byte. Never allocates: the result views the table or `key`.
 std::string_view tr(bool spanish, std::string_view key);
 
+// A tool's exit status ("exit code: 7") or the system's error text ("No such file or
+// directory") in the chosen language where the table knows it, else as it is.
+std::string system_text(bool spanish, std::string_view text);
+
 // Every pair, sorted by English key.
 std::span<const Translation> translation_table();
 

@@ -33,7 +33,7 @@ std::string failure_text(const Failure& failure, bool spanish) {
     values.reserve(failure.values.size());
     for (const auto& [name, value] : failure.values) values.emplace_back(name, value);
     std::string text = fill(tr(spanish, failure.cause), values);
-    if (!failure.detail.empty()) text += " (" + failure.detail + ")";
+    if (!failure.detail.empty()) text += " (" + system_text(spanish, failure.detail) + ")";
     return text;
 }
 
@@ -55,7 +55,9 @@ HttpAnswer read_http_answer(std::string_view headers) {
     while (!headers.empty()) {
         const std::size_t end = std::min(headers.find('\n'), headers.size());
         const std::string_view line = trim_spaces(headers.substr(0, end));
-        headers.remove_prefix(std::min(end + 1, headers.size()));
+        const std::size_t line_bytes = std::min(end + 1, headers.size());
+        headers.remove_prefix(line_bytes);
+        answer.header_bytes += line_bytes;
         if (line.starts_with("HTTP/")) {
             // A new response (after a redirect): only the last one counts.
             answer = {};
@@ -131,10 +133,16 @@ Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& a
             failure.cause = cause::kTooLarge;
             failure.values = {{"size", format_bytes(bounds.max_bytes)}};
             break;
+        case 56:
+            // curl ends a transfer whose answer headers pass its limit as a receive error.
+            if (answer.header_bytes >= kHeaderLimit) {
+                failure.cause = cause::kHeadersTooLarge;
+                break;
+            }
+            [[fallthrough]];
         case 18:
         case 52:
-        case 55:
-        case 56: failure.cause = cause::kInterrupted; break;
+        case 55: failure.cause = cause::kInterrupted; break;
         case 23:
             failure.cause = cause::kCannotWrite;
             failure.values = {{"folder", path_text(folder)}};
@@ -156,7 +164,10 @@ Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& a
         case 91: failure.cause = cause::kNotSecure; break;
         case 1:
             // An unsupported protocol after a redirect: --proto-redir refused where it led.
-            failure.cause = answer.status >= 300 && answer.status < 400 ? cause::kRedirectRefused : cause::kBadAddress;
+            if (answer.status >= 300 && answer.status < 400)
+                failure.cause = bounds.checksum ? cause::kRedirectNotWeb : cause::kRedirectRefused;
+            else
+                failure.cause = cause::kBadAddress;
             break;
         case 3: failure.cause = cause::kBadAddress; break;
         case 47: failure.cause = cause::kRedirects; break;

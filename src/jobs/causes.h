@@ -36,6 +36,8 @@ inline constexpr std::string_view kServerUnreachable =
     "the server could not be reached; check the connection and try again";
 inline constexpr std::string_view kTimedOut = "the connection timed out; check the connection and try again";
 inline constexpr std::string_view kInterrupted = "the download was interrupted; try again to continue it";
+inline constexpr std::string_view kHeadersTooLarge =
+    "the server's answer had headers too large to accept; check the download address in the catalog";
 inline constexpr std::string_view kCannotWrite =
     "cannot write to {folder}; free some space or check its permissions, then try again";
 inline constexpr std::string_view kNotSecure =
@@ -45,10 +47,15 @@ inline constexpr std::string_view kRedirects =
     "the server redirected too many times; check the download address in the catalog";
 inline constexpr std::string_view kDownloadFailed = "the download failed; try again later";
 inline constexpr std::string_view kRedirectRefused =
-    "the download address redirects to an address the release does not allow (https only without a sha256); "
-    "check the download address in the catalog";
+    "the download address redirects to an address that is not https, which a release without a sha256 may not "
+    "use; check the download address in the catalog";
+inline constexpr std::string_view kRedirectNotWeb =
+    "the download address redirects to an address that is neither http nor https; check the download address in "
+    "the catalog";
 inline constexpr std::string_view kStalled =
     "the download nearly stopped for {seconds} seconds; try again later to continue it";
+inline constexpr std::string_view kTooSlow =
+    "the download stayed slower than {rate} per second for {seconds} seconds; try again later to continue it";
 inline constexpr std::string_view kTooLarge =
     "the download grew past {size}, far beyond the size the catalog gives; it was deleted. Check the release "
     "in the catalog";
@@ -81,10 +88,19 @@ inline constexpr std::string_view kToolMissing =
 inline constexpr std::string_view kDeclined = "You declined the administrator prompt, so {name} was not installed.";
 inline constexpr std::string_view kInstallerNotStarted =
     "the downloaded installer could not be started; try again";
+inline constexpr std::string_view kNotZip =
+    "the download is not a zip archive, though its name ends in .zip; it was deleted. Check the release in the "
+    "catalog";
+inline constexpr std::string_view kUnsafeEntry =
+    "the archive holds {entry}, which is not a plain file or folder or points outside the app's folder; it was "
+    "deleted and nothing was unpacked. Tell the app's publisher";
 inline constexpr std::string_view kNotUnpacked =
     "the archive could not be unpacked; it was deleted and will be downloaded again on the next try";
 inline constexpr std::string_view kCannotReplace =
     "cannot replace {folder}; close the app if it is running, then try again";
+inline constexpr std::string_view kPreviousKept =
+    "an earlier update left files in {folder} that may be your only copy; move what you need out of it, delete "
+    "it, then try again";
 inline constexpr std::string_view kInstallCancelled = "the installation was cancelled; try again to install it";
 inline constexpr std::string_view kOtherInstall =
     "another installation is in progress; wait for it to finish, then try again";
@@ -97,7 +113,11 @@ inline constexpr std::string_view kLostTrack = "the install could not be followe
 struct HttpAnswer {
     int status = 0;                             // 0: no status line
     std::optional<std::uint64_t> full_size;     // from "Content-Range: bytes */N" or ".../N"
+    std::size_t header_bytes = 0;               // of the last response's headers
 };
+// curl takes at most 100 KB for one header line and 300 KB for a response's headers:
+// a dump this large ended for its headers, not for the connection.
+inline constexpr std::size_t kHeaderLimit = 100 * 1024;
 HttpAnswer read_http_answer(std::string_view headers);
 
 // "404 Not Found" for the common statuses, else the number alone.
@@ -107,6 +127,7 @@ std::string status_words(int status);
 struct DownloadBounds {
     int stall_seconds = 30;
     std::uint64_t max_bytes = 0;
+    bool checksum = false;  // the release gives a sha256, so plain http was allowed too
 };
 
 // The cause of a failed curl: its exit status and the server's answer; `folder` is

@@ -71,8 +71,11 @@ std::vector<AppEntry> merge_apps(const std::vector<AppEntry>& feed, const std::v
     for (const AppEntry& app : own) own_ids.insert(app.id);
     std::vector<AppEntry> apps;
     apps.reserve(feed.size() + own.size());
-    for (const AppEntry& app : feed)
-        if (!own_ids.contains(app.id)) apps.push_back(app);
+    for (const AppEntry& app : feed) {
+        if (own_ids.contains(app.id)) continue;
+        apps.push_back(app);
+        apps.back().from_feed = true;
+    }
     apps.insert(apps.end(), own.begin(), own.end());
     return apps;
 }
@@ -104,6 +107,8 @@ Failure feed_download_failure(Failure failure, bool signature) {
         failure.cause = feed_cause::kRedirectRefused;
     } else if (c == cause::kTooLarge) {
         failure.cause = feed_cause::kTooLarge;
+    } else if (c == cause::kHeadersTooLarge) {
+        failure.cause = feed_cause::kHeadersTooLarge;
     } else if (c == cause::kStalled || c == cause::kInterrupted) {
         failure.cause = feed_cause::kInterrupted;
         failure.values.clear();

@@ -44,6 +44,10 @@ inline constexpr std::string_view kTooLarge =
     "the feed's server sent more than {size}, far more than a catalog holds; check the feed's url in catalog.toml";
 inline constexpr std::string_view kInterrupted =
     "the feed's download was interrupted or nearly stopped; it is tried again at the next check";
+inline constexpr std::string_view kHeadersTooLarge =
+    "the feed's server answered with headers too large to accept; check the feed's url in catalog.toml";
+inline constexpr std::string_view kTooLong =
+    "the feed's server took more than {seconds} seconds to send it; it is tried again at the next check";
 inline constexpr std::string_view kOtherFetch =
     "an earlier catalog update is still running; it is tried again at the next check";
 }  // namespace feed_cause

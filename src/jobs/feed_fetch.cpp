@@ -35,6 +35,7 @@ std::vector<std::string> curl_arguments(const std::string& url, const FeedTransf
             "--speed-limit", std::to_string(limits.low_speed_bytes),
             "--speed-time", std::to_string(limits.low_speed_seconds),
             "--max-filesize", std::to_string(transfer.cap),
+            "--max-time", std::to_string(limits.fetch_total_seconds),
             "-s",
             "-f",
             "-D", platform::path_to_utf8(headers_of(transfer.file)),
@@ -54,6 +55,7 @@ void start_transfer(FeedTransfer& transfer, const std::string& url, const JobLim
         return;
     }
     transfer.child = std::move(child).value();
+    transfer.started = platform::monotonic_now();
 }
 
 void ended(FeedTransfer& transfer, const platform::ExitStatus& status, const JobLimits& limits, bool signature) {
@@ -64,6 +66,12 @@ void ended(FeedTransfer& transfer, const platform::ExitStatus& status, const Job
         const DownloadBounds bounds{limits.low_speed_seconds, transfer.cap};
         transfer.failure =
             feed_download_failure(download_failure(status, answer, transfer.file.parent_path(), bounds), signature);
+        // curl's time-out (28) after the whole time allowed: the total limit, not a stall.
+        const auto took = platform::monotonic_now() - transfer.started;
+        if (status.code == 28u && took >= std::chrono::seconds(limits.fetch_total_seconds))
+            transfer.failure = Failure{feed_cause::kTooLong,
+                                       {{"seconds", std::to_string(limits.fetch_total_seconds)}},
+                                       status.text};
     } else if (auto body = platform::read_file(transfer.file); !body) {
         const std::string folder = platform::path_to_utf8(transfer.file.parent_path());
         transfer.failure = Failure{cause::kCannotWrite, {{"folder", folder}}, body.error()};

@@ -23,6 +23,7 @@ struct FeedTransfer {
     std::uint64_t cap = 0;
     std::optional<Failure> failure;
     std::string body;  // what arrived, once the transfer has ended well
+    platform::Instant started{};
 };
 
 struct FeedFetch {

@@ -88,6 +88,7 @@ void start_download(Job& job, platform::Instant now) {
     const auto& file = *job.file;
     job.resumed_from = platform::file_size_of(file).value_or(0);
     job.done = job.resumed_from;
+    job.rate_samples.clear();
     const auto headers = headers_file(file);
     // One writer per file: curl holds this lock for as long as it runs, even when the
     // launcher that started it was killed; a curl left running that way is waited out.
@@ -111,6 +112,19 @@ bool restart_download(Job& job, platform::Instant now) {
     return true;
 }
 
+// Whether the download's average rate over the last slow window stayed under the limit.
+bool too_slow(Job& job, platform::Instant now) {
+    auto& samples = job.rate_samples;
+    if (samples.empty() || now - samples.back().first >= std::chrono::seconds(1)) samples.emplace_back(now, job.done);
+    const auto window = std::chrono::seconds(job.limits.slow_window_seconds);
+    // Keep the newest sample that is at least a window old, and what came after it.
+    while (samples.size() > 1 && now - samples[1].first >= window) samples.pop_front();
+    const auto& [since, bytes] = samples.front();
+    if (now - since < window || job.done < bytes) return false;
+    const double seconds = std::chrono::duration<double>(now - since).count();
+    return static_cast<double>(job.done - bytes) < static_cast<double>(job.limits.slow_rate_bytes) * seconds;
+}
+
 // A small file written and removed: whether the folder takes new files.
 Status probe_write(const std::filesystem::path& folder) {
     const auto probe = folder / ".suiteov-probe";
@@ -122,6 +136,11 @@ Status probe_write(const std::filesystem::path& folder) {
 // Before anything is unpacked the archive tool lists the archive, so that one that
 // would unpack to more than the limit or the drive's free space is refused.
 void start_listing(Job& job) {
+    // The archive tool reads many formats; under the name .zip only a zip is taken.
+    if (!has_zip_signature(*job.file)) {
+        remove_file(*job.file);
+        return fail(job, {cause::kNotZip, {}, {}});
+    }
     const auto listing = listing_file(*job.file);
     remove_file(listing);
     auto child = platform::Child::start(
@@ -142,8 +161,10 @@ void start_unpack(Job& job) {
         (void)platform::remove_what_can_be_removed(staging);
         return fail(job, cannot_write(job.dir.parent_path(), made.error()));
     }
-    auto child = platform::Child::start(
-        job.tools.tar, {"-xf", platform::path_to_utf8(*job.file), "-C", platform::path_to_utf8(staging)});
+    // Owners and special modes from the archive are never restored, even for an administrator.
+    auto child = platform::Child::start(job.tools.tar,
+                                        {"-x", "--no-same-owner", "--no-same-permissions", "-f",
+                                         platform::path_to_utf8(*job.file), "-C", platform::path_to_utf8(staging)});
     if (!child) {
         (void)platform::remove_what_can_be_removed(staging);
         return fail(job, tool_not_started(job.tools.tar, child.error()));
@@ -170,31 +191,76 @@ bool carry_over(const std::filesystem::path& from, const std::filesystem::path& 
     return all && !ec;
 }
 
+// Removes the folders below `dir` and `dir` itself while they hold nothing else; true
+// when nothing is left.
+bool remove_empty_folders(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) (void)remove_empty_folders(it->path());
+    }
+    return std::filesystem::remove(dir, ec) && !ec;
+}
+
+// The steps of a move into place from the point a kill left it at; each step is
+// skipped when it was done already. `stopped` tells that `halt` stopped it.
+Status move_into_place(const std::filesystem::path& dir, const std::function<bool(MoveStep)>& halt, bool& stopped) {
+    const auto staging = staging_folder(dir);
+    const auto previous = previous_folder(dir);
+    const auto halted = [&](MoveStep step) { return stopped = halt && halt(step); };
+    if (platform::path_exists(staging)) {
+        if (platform::path_exists(dir) && !platform::path_exists(previous)) {
+            if (halted(MoveStep::Aside)) return {};
+            if (Status aside = platform::move_path(dir, previous); !aside) return aside;
+        }
+        if (!platform::path_exists(dir)) {
+            if (halted(MoveStep::Into)) return {};
+            if (Status moved = platform::move_path(staging, dir); !moved) {
+                if (platform::path_exists(previous)) (void)platform::move_path(previous, dir);
+                return moved;
+            }
+        }
+    }
+    if (!platform::path_exists(previous)) return {};
+    if (halted(MoveStep::CarryOver)) return {};
+    // What could not move along stays aside rather than being lost.
+    if (!carry_over(previous, dir)) return {};
+    if (halted(MoveStep::Cleanup)) return {};
+    (void)platform::remove_what_can_be_removed(previous);
+    return {};
+}
+
 // The unpacked version takes the app's folder. Files the old folder holds that the
 // new version does not bring (settings a portable app keeps beside itself) move
-// along; the old version waits aside until the new one is in place.
+// along; the old version waits aside until the new one is in place. The move is
+// written down first, so that a start after a kill at any step finishes it.
 void commit_unpack(Job& job) {
     const auto staging = staging_folder(job.dir);
+    const auto previous = previous_folder(job.dir);
     const auto leave = [&](Failure failure) {
         (void)platform::remove_what_can_be_removed(staging);
         fail(job, std::move(failure));
     };
-    if (!platform::path_exists(job.dir)) {
-        if (Status moved = platform::move_path(staging, job.dir); !moved)
-            return leave(cannot_write(job.dir.parent_path(), moved.error()));
-        job.outcome.state = JobOutcome::State::Succeeded;
-        return;
+    // An earlier update could not carry everything over: what waits there may be the
+    // only copy. It goes back into the folder where that is free, and is never deleted.
+    if (platform::path_exists(previous)) {
+        if (platform::path_exists(job.dir)) (void)carry_over(previous, job.dir);
+        else (void)platform::move_path(previous, job.dir);
+        if (platform::path_exists(previous) && !remove_empty_folders(previous))
+            return leave({cause::kPreviousKept, {{"folder", platform::path_to_utf8(previous)}}, {}});
     }
-    const auto previous = previous_folder(job.dir);
-    (void)platform::remove_what_can_be_removed(previous);
-    if (Status aside = platform::move_path(job.dir, previous); !aside)
-        return leave({cause::kCannotReplace, {{"folder", platform::path_to_utf8(job.dir)}}, aside.error()});
-    if (Status moved = platform::move_path(staging, job.dir); !moved) {
-        (void)platform::move_path(previous, job.dir);
+    if (job.halt_before && job.halt_before(MoveStep::Journal)) return;
+    if (!job.journal.empty()) {
+        Installed moving;
+        moving.apps[job.app_id] = installed_record(job, 0);
+        if (Status saved = save_installed(job.journal, moving); !saved)
+            return leave(cannot_write(job.journal.parent_path(), saved.error()));
+    }
+    bool stopped = false;
+    if (Status moved = move_into_place(job.dir, job.halt_before, stopped); !moved) {
+        remove_file(job.journal);
         return leave({cause::kCannotReplace, {{"folder", platform::path_to_utf8(job.dir)}}, moved.error()});
     }
-    // What could not move along stays aside rather than being lost.
-    if (carry_over(previous, job.dir)) (void)platform::remove_what_can_be_removed(previous);
+    if (stopped) return;
     job.outcome.state = JobOutcome::State::Succeeded;
 }
 
@@ -243,6 +309,10 @@ void listing_ended(Job& job, const platform::ExitStatus& status) {
     if (!size) {
         remove_file(*job.file);
         return fail(job, {cause::kNotListed, {}, status.success ? std::string() : status.text});
+    }
+    if (const auto unsafe = unsafe_entry(*text)) {
+        remove_file(*job.file);
+        return fail(job, {cause::kUnsafeEntry, {{"entry", *unsafe}}, {}});
     }
     if (*size > job.limits.unpacked_max) {
         remove_file(*job.file);
@@ -316,7 +386,8 @@ void download_ended(Job& job, const platform::ExitStatus& status, platform::Inst
         }
     }
     if (!status.success) {
-        const DownloadBounds bounds{job.limits.low_speed_seconds, jobs::size_cap(job.declared, job.limits)};
+        const DownloadBounds bounds{job.limits.low_speed_seconds, jobs::size_cap(job.declared, job.limits),
+                                    !job.sha256.empty()};
         Failure failure = download_failure(status, answer, job.file->parent_path(), bounds);
         // A file past its cap cannot be continued into anything installable.
         if (failure.cause == cause::kTooLarge) remove_file(*job.file);
@@ -343,6 +414,28 @@ Job Job::make(std::string app_id, JobKind kind, std::string version, std::uint64
     return job;
 }
 
+
+InstalledApp installed_record(const Job& job, std::int64_t at) {
+    InstalledApp record;
+    record.version = job.version;
+    record.kind = "simulated";
+    if (job.file) {
+        const std::string ext = lower_extension(*job.file);
+        if (!ext.empty()) {
+            if (ext == "msi") {
+                record.kind = "msi";
+                record.package = platform::path_to_utf8(*job.file);
+            } else {
+                record.kind = ext == "zip" ? "zip" : "exe";
+            }
+        }
+    }
+    record.path = job.url.empty() ? std::string() : platform::path_to_utf8(job.dir);
+    if (!job.url.empty()) record.install_root = platform::path_to_utf8(job.root);
+    record.installed_at = at;
+    record.demo = job.url.empty();
+    return record;
+}
 
 std::string lower_extension(const std::filesystem::path& file) {
     const std::string ext = platform::path_to_utf8(file.extension());
@@ -386,6 +479,79 @@ std::optional<std::uint64_t> unpacked_size(std::string_view listing) {
                                                                          : total + size;
     }
     return total;
+}
+
+namespace {
+
+// The fields of a listing line before the name, and the name with what follows it:
+// mode, links, owner, group, size, month, day, time or year, then the name.
+constexpr std::size_t kFieldsBeforeName = 8;
+
+std::optional<std::pair<std::string_view, std::string_view>> mode_and_name(std::string_view line) {
+    std::string_view mode;
+    std::size_t fields = kFieldsBeforeName;
+    for (std::size_t field = 0; field < fields; ++field) {
+        const std::size_t from = line.find_first_not_of(" \t");
+        if (from == std::string_view::npos) return std::nullopt;
+        line.remove_prefix(from);
+        const std::size_t to = std::min(line.find_first_of(" \t"), line.size());
+        if (field == 0) mode = line.substr(0, to);
+        // A device shows "major, minor" where a file shows its size.
+        if (field == 4 && line.substr(0, to).ends_with(',')) ++fields;
+        line.remove_prefix(to);
+    }
+    if (line.empty()) return std::nullopt;
+    return std::pair{mode, line.substr(1)};
+}
+
+// Whether a link at `name` (a path inside the archive) pointing to `target` stays inside.
+bool link_stays_inside(std::string_view name, std::string_view target) {
+    if (target.empty() || target.starts_with('/') || target.starts_with('\\') ||
+        (target.size() > 1 && target[1] == ':'))
+        return false;
+    std::filesystem::path link = platform::path_from_utf8(name);
+    const auto resolved = (link.parent_path() / platform::path_from_utf8(target)).lexically_normal();
+    for (const auto& part : resolved) {
+        if (part == "..") return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> unsafe_entry(std::string_view listing) {
+    while (!listing.empty()) {
+        const std::size_t end = std::min(listing.find('\n'), listing.size());
+        std::string_view line = listing.substr(0, end);
+        listing.remove_prefix(std::min(end + 1, listing.size()));
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        const auto parsed = mode_and_name(line);
+        if (!parsed) return std::string(line);
+        const auto [mode, name] = *parsed;
+        if (mode.size() < 10) return std::string(name);
+        // Set-user and set-group bits show as s or S in the owner's and the group's place.
+        if (mode[3] == 's' || mode[3] == 'S' || mode[6] == 's' || mode[6] == 'S') return std::string(name);
+        if (mode[0] == '-' || mode[0] == 'd') continue;
+        if (mode[0] == 'l') {
+            const std::size_t arrow = name.find(" -> ");
+            if (arrow != std::string_view::npos && link_stays_inside(name.substr(0, arrow), name.substr(arrow + 4)))
+                continue;
+        }
+        // Hard links ("h", "name link to target") point at entries of the archive itself.
+        if (mode[0] == 'h') continue;
+        return std::string(name);
+    }
+    return std::nullopt;
+}
+
+bool has_zip_signature(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[4] = {};
+    if (!in.read(head, sizeof head)) return false;
+    // A local file header, or the end record of an empty archive.
+    return std::string_view(head, 4) == std::string_view("PK\x03\x04", 4) ||
+           std::string_view(head, 4) == std::string_view("PK\x05\x06", 4);
 }
 
 std::filesystem::path writer_lock_file(const std::filesystem::path& download) {
@@ -475,7 +641,18 @@ void tick(Job& job, float seconds, platform::Instant now) {
             }
             auto polled = job.child->poll();
             if (!polled) return fail(job, {cause::kLostTrack, {}, polled.error()});
-            if (!polled->has_value()) return;
+            if (!polled->has_value()) {
+                if (!too_slow(job, now)) return;
+                // The part stays: the next try continues it.
+                job.child->terminate();
+                job.child.reset();
+                remove_file(writer_lock_file(*job.file));
+                remove_file(headers_file(*job.file));
+                return fail(job, {cause::kTooSlow,
+                                  {{"rate", format_bytes(job.limits.slow_rate_bytes)},
+                                   {"seconds", std::to_string(job.limits.slow_window_seconds)}},
+                                  {}});
+            }
             const platform::ExitStatus status = **polled;
             job.child.reset();
             return download_ended(job, status, now);
@@ -527,6 +704,29 @@ void cancel(Job& job) {
     if (job.listing && job.file) remove_file(listing_file(*job.file));
     if (job.stage == JobStage::Installing && job.file && lower_extension(*job.file) == "zip")
         (void)platform::remove_what_can_be_removed(staging_folder(job.dir));
+}
+
+std::optional<std::pair<std::string, InstalledApp>> finish_interrupted_move(const std::filesystem::path& journal) {
+    const Loaded<Installed> loaded = read_installed(journal);
+    if (loaded.state == FileState::Missing) return std::nullopt;
+    const auto forget = [&] {
+        remove_file(journal);
+        return std::nullopt;
+    };
+    if (loaded.value.apps.size() != 1) return forget();
+    const auto& [id, record] = *loaded.value.apps.begin();
+    if (record.path.empty()) return forget();
+    const auto dir = platform::path_from_utf8(record.path);
+    const auto staging = staging_folder(dir);
+    const auto previous = previous_folder(dir);
+    // Killed with the old version moved aside and nothing in its place: it comes back.
+    if (!platform::path_exists(staging) && !platform::path_exists(dir)) {
+        if (platform::path_exists(previous)) (void)platform::move_path(previous, dir);
+        return forget();
+    }
+    bool stopped = false;
+    if (Status moved = move_into_place(dir, {}, stopped); !moved || !platform::path_exists(dir)) return forget();
+    return std::pair{id, record};
 }
 
 float progress(const Job& job) {

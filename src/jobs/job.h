@@ -3,13 +3,16 @@
 // that are polled once per frame and never waited for.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "jobs/causes.h"
 #include "platform/platform.h"
+#include "store/installed.h"
 
 namespace ov {
 
@@ -45,8 +48,17 @@ struct JobLimits {
     std::uint64_t size_slack = 256ull * 1024 * 1024;
     // An archive whose files add up to more than this is not unpacked.
     std::uint64_t unpacked_max = 64ull * 1024 * 1024 * 1024;
+    // A download whose average over any `slow_window_seconds` stays under this many bytes
+    // per second fails: a server that drips just fast enough cannot hold the queue for days.
+    std::uint64_t slow_rate_bytes = 16 * 1024;
+    int slow_window_seconds = 300;
+    // A catalog feed and its signature arrive within this many seconds, or the check fails.
+    int fetch_total_seconds = 120;
 };
 
+
+// The steps of moving an unpacked version into the app's folder, in order.
+enum class MoveStep { Journal, Aside, Into, CarryOver, Cleanup };
 
 struct Job {
     std::optional<platform::Child> child;
@@ -78,6 +90,12 @@ struct Job {
     platform::Tools tools = platform::tools();
     // The child is the archive tool listing the archive, before anything is unpacked.
     bool listing = false;
+    // Where the move into place is written down before it begins; empty: nowhere.
+    std::filesystem::path journal;
+    // (moment, bytes downloaded) about once a second, over the last slow window.
+    std::deque<std::pair<platform::Instant, std::uint64_t>> rate_samples;
+    // For tests: the move stops before a step for which this returns true, as a kill there would.
+    std::function<bool(MoveStep)> halt_before;
 
     static Job make(std::string app_id, JobKind kind, std::string version, std::uint64_t total, std::string url,
                     std::filesystem::path dir, std::string sha256, platform::Instant now);
@@ -104,10 +122,18 @@ void tick(Job& job, float seconds, platform::Instant now);
 void cancel(Job& job);
 // Downloaded fraction, 0..1.
 float progress(const Job& job);
+// Finishes a move into place that a kill interrupted, from its journal: the app id and
+// record to store when the new version is in place; absent when there was no move or
+// the old version was put back (the journal is then removed). The caller removes the
+// journal once the record is saved.
+std::optional<std::pair<std::string, InstalledApp>> finish_interrupted_move(const std::filesystem::path& journal);
 // The most bytes a download of `declared` bytes may have.
 std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits);
 
 }  // namespace jobs
+
+// The installed-apps record of a finished install, update or reinstall made at `at`.
+InstalledApp installed_record(const Job& job, std::int64_t at);
 
 // The file's extension without its dot, ASCII letters in lower case.
 std::string lower_extension(const std::filesystem::path& file);
@@ -118,6 +144,14 @@ std::string download_file_name(std::string_view app_id, std::string_view url);
 // What an archive's listing (bsdtar -tv --numeric-owner) says its files add up to;
 // absent when the listing cannot be read.
 std::optional<std::uint64_t> unpacked_size(std::string_view listing);
+// The first entry of an archive's listing (bsdtar -tv) that unpacking must not make:
+// anything but a regular file or folder (device nodes, fifos, sockets), a file with
+// the set-user or set-group bit, or a link whose target leaves the app's folder.
+// Absent when every entry is plain.
+std::optional<std::string> unsafe_entry(std::string_view listing);
+// Whether the file starts with a zip archive's signature.
+bool has_zip_signature(const std::filesystem::path& file);
+
 // The lock that the one curl writing a download holds, beside it.
 std::filesystem::path writer_lock_file(const std::filesystem::path& download);
 // Where the archive tool writes an archive's listing, beside it.

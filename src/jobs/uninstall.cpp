@@ -22,10 +22,10 @@ bool inside_recorded_root(const std::filesystem::path& folder, const std::string
 
 }  // namespace
 
-std::optional<std::filesystem::path> remove_installation(Installed& installed, Settings& settings,
-                                                         std::string_view id,
-                                                         std::span<const std::filesystem::path> install_roots) {
-    std::optional<std::filesystem::path> left;
+Removal remove_installation(Installed& installed, Settings& settings, std::string_view id,
+                            std::span<const std::filesystem::path> install_roots) {
+    Removal removal;
+    auto& left = removal.left;
     if (auto it = installed.apps.find(std::string(id)); it != installed.apps.end()) {
         const InstalledApp record = std::move(it->second);
         installed.apps.erase(it);
@@ -38,12 +38,15 @@ std::optional<std::filesystem::path> remove_installation(Installed& installed, S
             // What can be deleted is deleted; the rest is reported.
             if (ours && !platform::remove_what_can_be_removed(folder)) left = folder;
         } else if (record.kind == "msi" && !record.package.empty()) {
-            (void)platform::start_detached(platform::tools().msiexec, {"/x", record.package, "/passive"});
+            if (Status started =
+                    platform::start_detached(platform::tools().msiexec, {"/x", record.package, "/passive"});
+                !started)
+                removal.not_started = started.error();
         }
     }
     std::erase(settings.pinned, std::string(id));
     settings.versions.erase(std::string(id));
-    return left;
+    return removal;
 }
 
 }  // namespace ov

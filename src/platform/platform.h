@@ -206,6 +206,8 @@ private:
 
 // This process's id.
 long process_id();
+// Whether a process with this id runs now (an id the system refuses to say about counts as running).
+bool process_alive(long pid);
 
 // Starts a program that lives on by itself: never waited for, never a zombie. On
 // Windows through the administrator prompt when the program needs it, as Child::start.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/unicode.h"
 #include "store/json_file.h"
 
 namespace ov {
@@ -49,12 +50,31 @@ std::string installed_to_json(const Installed& installed) {
     for (const auto& entry : installed.apps) entries.push_back(&entry);
     std::ranges::sort(entries, {}, [](const auto* entry) { return std::string_view(entry->first); });
 
-    json_file::OrderedJson apps = json_file::OrderedJson::object();
-    for (const auto* entry : entries)
-        json_file::append_member(apps, entry->first, json_file::write_fields<InstalledApp>(entry->second, kFields));
-    json_file::OrderedJson root = json_file::OrderedJson::object();
-    root["apps"] = std::move(apps);
-    return json_file::dump(root, true);
+    // Written straight from the records: the same text as the whole tree pretty-printed,
+    // without building the tree (a file of 100,000 records would otherwise hold up the
+    // frame that saves it).
+    if (entries.empty()) return "{\n  \"apps\": {}\n}";
+    std::string out = "{\n  \"apps\": {";
+    const char* record_separator = "\n";
+    for (const auto* entry : entries) {
+        out += record_separator;
+        record_separator = ",\n";
+        out += "    ";
+        json_file::append_string(out, entry->first);
+        out += ": {";
+        const char* field_separator = "\n";
+        for (const auto& field : kFields) {
+            out += field_separator;
+            field_separator = ",\n";
+            out += "      \"";
+            out += field.key;
+            out += "\": ";
+            field.append(entry->second, out);
+        }
+        out += "\n    }";
+    }
+    out += "\n  }\n}";
+    return out;
 }
 
 std::optional<Installed> installed_from_json(std::string_view text) {
@@ -72,11 +92,31 @@ std::optional<Installed> installed_from_json(std::string_view text) {
     return installed;
 }
 
-Installed load_installed(const std::filesystem::path& path) {
-    const auto text = json_file::read_text(path);
-    if (!text) return {};
-    return installed_from_json(*text).value_or(Installed{});
+Installed installed_salvaged(std::string_view text) {
+    // Each record is read alone: a field repeated inside it spoils that record only.
+    const auto repeat_in_record = [](json_file::KeyPath path, const std::string& key) {
+        return path.empty() && json_file::names_field<InstalledApp>(kFields, key);
+    };
+    Installed installed;
+    for (const auto& [key, apps] : json_file::salvage_members(text)) {
+        if (key != "apps") continue;
+        for (const auto& [id, record_text] : json_file::salvage_members(apps)) {
+            const auto json = json_file::parse(record_text, repeat_in_record);
+            if (!json || !is_valid_utf8(id)) continue;
+            if (auto app = read_record(*json)) installed.apps.insert_or_assign(id, std::move(*app));
+        }
+    }
+    return installed;
 }
+
+Loaded<Installed> read_installed(const std::filesystem::path& path) {
+    return json_file::load_file<Installed>(
+        path,
+        [](std::string_view text) { return is_valid_utf8(text) ? installed_from_json(text) : std::nullopt; },
+        installed_salvaged);
+}
+
+Installed load_installed(const std::filesystem::path& path) { return read_installed(path).value; }
 
 Status save_installed(const std::filesystem::path& path, const Installed& installed) {
     return json_file::save_text(path, installed_to_json(installed));

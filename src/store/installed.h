@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/result.h"
+#include "store/loaded.h"
 
 namespace ov {
 
@@ -40,12 +41,17 @@ struct Installed {
     bool operator==(const Installed&) const = default;
 };
 
-// Never fails: a missing or faulty file gives an empty record.
+// Never fails: a missing file gives an empty record; a damaged one every app record
+// that reads on its own.
 Installed load_installed(const std::filesystem::path& path);
+// The same, saying how the file read.
+Loaded<Installed> read_installed(const std::filesystem::path& path);
 // The file is replaced in one step (platform::replace_file); on failure it is left as it was.
 Status save_installed(const std::filesystem::path& path, const Installed& installed);
 
 std::string installed_to_json(const Installed& installed);
 std::optional<Installed> installed_from_json(std::string_view text);
+// Every app record of a damaged text that reads on its own.
+Installed installed_salvaged(std::string_view text);
 
 }  // namespace ov

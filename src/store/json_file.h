@@ -15,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/platform.h"
 #include "platform/result.h"
+#include "store/loaded.h"
 
 namespace ov::json_file {
 
@@ -34,9 +36,29 @@ std::optional<Json> parse(std::string_view text, const RepeatIsFatal& repeat_is_
 // The whole file when it can be read and is valid UTF-8.
 std::optional<std::string> read_text(const std::filesystem::path& path);
 
+// The members of the object that `text` starts with, each key with the raw text of its
+// value, found by quotes and brackets alone: a member that does not parse, a stray or
+// missing comma or a cut-off end costs only the members it touches. Lets a damaged
+// file give back what it still holds.
+std::vector<std::pair<std::string, std::string_view>> salvage_members(std::string_view text);
+
+// Reads the file and, when `strict` refuses it, takes what `salvage` finds in it.
+template <class Record, class Strict, class Salvage>
+Loaded<Record> load_file(const std::filesystem::path& path, Strict strict, Salvage salvage);
+
+// Copies a damaged file's bytes to "<name>.unreadable-<YYYY-MM-DD>.json" beside it
+// (numbered when that name is taken by other bytes); `date_seconds` gives the date.
+// Absent when no copy could be written.
+std::optional<std::filesystem::path> keep_unreadable(const std::filesystem::path& path, std::string_view bytes,
+                                                     std::int64_t date_seconds);
+
 // Creates the folder, writes the text to the sibling "<name>.<process id>.json.tmp",
 // flushed to disk, and renames it over `path` (platform::replace_file).
 Status save_text(const std::filesystem::path& path, std::string_view text);
+
+// Removes the "<name>.<process id>.json.tmp" files in `folder` whose process no longer
+// runs: what a save that was killed left behind.
+void remove_stale_temporaries(const std::filesystem::path& folder);
 
 // Pretty (two-space indent) or compact text, no final newline. Invalid UTF-8 in a
 // string is replaced rather than thrown.
@@ -161,11 +183,23 @@ OrderedJson write(const std::map<std::string, T>& value) {
 
 // ---- Records as tables of fields -------------------------------------------------
 
+// Appends the compact JSON text of a value to `out`, the same text `dump` gives of
+// `write(value)`; strings, integers and booleans without building a JSON value.
+void append_string(std::string& out, std::string_view text);
+inline void append(std::string& out, const std::string& value) { append_string(out, value); }
+inline void append(std::string& out, std::int64_t value) { out += std::to_string(value); }
+inline void append(std::string& out, bool value) { out += value ? "true" : "false"; }
+template <class T>
+void append(std::string& out, const T& value) {
+    out += dump(write(value), false);
+}
+
 template <class Record>
 struct Field {
     std::string_view key;
     bool (*read)(const Json& json, Record& record);
     OrderedJson (*write)(const Record& record);
+    void (*append)(const Record& record, std::string& out);
 };
 
 template <class>
@@ -183,6 +217,7 @@ constexpr auto field(std::string_view key) {
         key,
         [](const Json& json, Record& record) { return json_file::read(json, record.*Member); },
         [](const Record& record) { return json_file::write(record.*Member); },
+        [](const Record& record, std::string& out) { json_file::append(out, record.*Member); },
     };
 }
 
@@ -210,12 +245,49 @@ bool read_fields(const Json& object, std::span<const Field<Record>> fields, Reco
     return true;
 }
 
+// The fields of a damaged text that read on their own; the rest keep their values in `record`.
+template <class Record>
+void salvage_fields(std::string_view text, std::span<const Field<Record>> fields, Record& record) {
+    const auto never = [](KeyPath, const std::string&) { return false; };
+    for (const auto& [key, value] : salvage_members(text)) {
+        for (const auto& field : fields) {
+            if (field.key != key) continue;
+            if (const auto json = parse(value, never)) (void)field.read(*json, record);
+            break;
+        }
+    }
+}
+
 // Every field, in table order.
 template <class Record>
 OrderedJson write_fields(const Record& record, std::span<const Field<Record>> fields) {
     OrderedJson object = OrderedJson::object();
     for (const auto& field : fields) object[std::string(field.key)] = field.write(record);
     return object;
+}
+
+bool is_blank(std::string_view text);
+
+template <class Record, class Strict, class Salvage>
+Loaded<Record> load_file(const std::filesystem::path& path, Strict strict, Salvage salvage) {
+    Loaded<Record> loaded;
+    if (!platform::path_exists(path)) return loaded;
+    auto bytes = platform::read_file(path);
+    if (!bytes) {
+        loaded.state = FileState::Unreadable;
+        loaded.error = bytes.error();
+        return loaded;
+    }
+    if (is_blank(*bytes)) return loaded;
+    if (std::optional<Record> whole = strict(std::string_view(*bytes))) {
+        loaded.value = std::move(*whole);
+        loaded.state = FileState::Whole;
+        return loaded;
+    }
+    loaded.value = salvage(std::string_view(*bytes));
+    loaded.state = FileState::Damaged;
+    loaded.bytes = std::move(*bytes);
+    return loaded;
 }
 
 }  // namespace ov::json_file

@@ -23,6 +23,7 @@ std::filesystem::path Paths::installed() const { return local / "installed.json"
 std::filesystem::path Paths::feed_cache() const { return local / "feed.json"; }
 std::filesystem::path Paths::feed_downloads() const { return local / "feed"; }
 std::filesystem::path Paths::instance_lock() const { return local / "launcher.lock"; }
+std::filesystem::path Paths::move_journal() const { return local / "moving.json"; }
 std::filesystem::path Paths::font_cache() const { return local / "font-atlas.cache"; }
 
 std::filesystem::path Paths::default_install_root() { return platform::local_base() / "Programs"; }

@@ -22,6 +22,9 @@ struct Paths {
     std::filesystem::path feed_downloads() const;
     // Held by the running launcher: one per user.
     std::filesystem::path instance_lock() const;
+    // Written before an unpacked version moves into an app's folder, removed once the
+    // app's record is saved: a start that finds it finishes the move.
+    std::filesystem::path move_journal() const;
     // The baked fonts, kept so the next start need not bake them again.
     std::filesystem::path font_cache() const;
 

@@ -1,5 +1,6 @@
 #include "store/settings.h"
 
+#include "base/unicode.h"
 #include "store/json_file.h"
 
 namespace ov::json_file {
@@ -101,11 +102,20 @@ std::optional<Settings> settings_from_json(std::string_view text) {
     return settings;
 }
 
-Settings load_settings(const std::filesystem::path& path) {
-    const auto text = json_file::read_text(path);
-    if (!text) return {};
-    return settings_from_json(*text).value_or(Settings{});
+Settings settings_salvaged(std::string_view text) {
+    Settings settings;
+    json_file::salvage_fields<Settings>(text, kFields, settings);
+    return settings;
 }
+
+Loaded<Settings> read_settings(const std::filesystem::path& path) {
+    return json_file::load_file<Settings>(
+        path,
+        [](std::string_view text) { return is_valid_utf8(text) ? settings_from_json(text) : std::nullopt; },
+        settings_salvaged);
+}
+
+Settings load_settings(const std::filesystem::path& path) { return read_settings(path).value; }
 
 Status save_settings(const std::filesystem::path& path, const Settings& settings) {
     return json_file::save_text(path, settings_to_json(settings));

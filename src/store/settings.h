@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/result.h"
+#include "store/loaded.h"
 
 namespace ov {
 
@@ -53,8 +54,11 @@ struct Settings {
 // Seconds between scheduled update checks; absent for Never.
 std::optional<std::int64_t> check_interval(CheckEvery every);
 
-// Never fails: a missing or faulty file gives the defaults as a whole.
+// Never fails: a missing file gives the defaults; a damaged one every setting that
+// reads on its own, the defaults for the rest.
 Settings load_settings(const std::filesystem::path& path);
+// The same, saying how the file read.
+Loaded<Settings> read_settings(const std::filesystem::path& path);
 // The file is replaced in one step (platform::replace_file); on failure it is left as it was.
 Status save_settings(const std::filesystem::path& path, const Settings& settings);
 
@@ -64,5 +68,7 @@ std::string settings_to_json(const Settings& settings);
 std::string settings_to_compact_json(const Settings& settings);
 // Strict reading of a whole text; absent when anything is wrong.
 std::optional<Settings> settings_from_json(std::string_view text);
+// Every setting of a damaged text that reads on its own; defaults for the rest.
+Settings settings_salvaged(std::string_view text);
 
 }  // namespace ov

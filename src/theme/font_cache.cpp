@@ -50,8 +50,6 @@ private:
     std::size_t at_ = 0;
 };
 
-bool finite(ImVec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
 // The fields each font keeps after the build; the lookup tables are made again.
 struct FontHeader {
     float font_size;
@@ -64,21 +62,47 @@ struct FontHeader {
     std::uint32_t glyphs;
 };
 
+// Bounds of what a bake can give: pixel sizes of a few points to a few hundred at any
+// display scale, and glyph metrics within a few em of the origin. Values past them
+// (an advance of 1e30, a size of 1e-30) would blank the text or overflow the toolkit's
+// integer conversions.
+constexpr float kMinFontPixels = 1;
+constexpr float kMaxFontPixels = 1024;
+constexpr float kMinScale = 1.0f / 64;
+constexpr float kMaxScale = 64;
+constexpr float kMaxEms = 8;
+
+bool within(float value, float low, float high) { return std::isfinite(value) && value >= low && value <= high; }
+
 bool sane(const FontHeader& h) {
-    return std::isfinite(h.font_size) && h.font_size > 0 && std::isfinite(h.scale) && h.scale > 0 &&
-           std::isfinite(h.ascent) && std::isfinite(h.descent) && h.glyphs > 0 && h.glyphs <= kMaxGlyphs;
+    if (!within(h.font_size, kMinFontPixels, kMaxFontPixels) || !within(h.scale, kMinScale, kMaxScale)) return false;
+    const float reach = kMaxEms * h.font_size;
+    return within(h.ascent, -reach, reach) && within(h.descent, -reach, reach) && h.glyphs > 0 &&
+           h.glyphs <= kMaxGlyphs;
 }
 
-bool sane(const ImFontGlyph& g) {
-    for (const float f : {g.AdvanceX, g.X0, g.Y0, g.X1, g.Y1, g.U0, g.V0, g.U1, g.V1})
-        if (!std::isfinite(f)) return false;
-    // Texture coordinates stay on the texture.
+bool in_ranges(unsigned codepoint, const ImWchar* ranges) {
+    // The lookup table gives the tab the space's glyph.
+    if (codepoint == '\t') return true;
+    for (; ranges[0]; ranges += 2)
+        if (codepoint >= ranges[0] && codepoint <= ranges[1]) return true;
+    return false;
+}
+
+bool sane(const ImFontGlyph& g, float font_size, const ImWchar* ranges) {
+    const float reach = kMaxEms * font_size;
+    for (const float f : {g.AdvanceX, g.X0, g.Y0, g.X1, g.Y1})
+        if (!within(f, -reach, reach)) return false;
+    // The glyph's rectangle lies on the texture, corners in order.
     for (const float uv : {g.U0, g.V0, g.U1, g.V1})
-        if (uv < 0 || uv > 1) return false;
-    return g.Codepoint <= IM_UNICODE_CODEPOINT_MAX;
+        if (!within(uv, 0, 1)) return false;
+    if (g.X0 > g.X1 || g.Y0 > g.Y1 || g.U0 > g.U1 || g.V0 > g.V1) return false;
+    return in_ranges(g.Codepoint, ranges);
 }
 
-bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, ImFontAtlas& atlas) {
+bool on_texture(ImVec2 uv) { return within(uv.x, 0, 1) && within(uv.y, 0, 1); }
+
+bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, const ImWchar* ranges, ImFontAtlas& atlas) {
     char magic[sizeof kMagic];
     std::uint64_t stored_key = 0;
     std::uint32_t font_count = 0;
@@ -91,10 +115,10 @@ bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, ImFontAtlas& a
     ImVec2 white;
     ImVec4 lines[IM_ARRAYSIZE(atlas.TexUvLines)];
     if (!in.get(flags) || !in.get(width) || !in.get(height) || !in.get(white) || !in.get(lines)) return false;
-    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide || !finite(white))
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide || !on_texture(white))
         return false;
     for (const ImVec4& l : lines)
-        if (!std::isfinite(l.x) || !std::isfinite(l.y) || !std::isfinite(l.z) || !std::isfinite(l.w)) return false;
+        if (!on_texture({l.x, l.y}) || !on_texture({l.z, l.w})) return false;
 
     for (std::uint32_t f = 0; f < font_count; ++f) {
         FontHeader header{};
@@ -112,7 +136,7 @@ bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, ImFontAtlas& a
         font->Glyphs.resize(int(header.glyphs));
         if (!in.get_bytes(font->Glyphs.Data, sizeof(ImFontGlyph) * header.glyphs)) return false;
         for (const ImFontGlyph& g : font->Glyphs)
-            if (!sane(g)) return false;
+            if (!sane(g, header.font_size, ranges)) return false;
         font->BuildLookupTable();
     }
 
@@ -152,9 +176,10 @@ std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key) {
     return out.take();
 }
 
-bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, ImFontAtlas& atlas) {
+bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, const ImWchar* ranges,
+                      ImFontAtlas& atlas) {
     Reader in(bytes);
-    if (read_atlas(in, key, fonts, atlas)) return true;
+    if (read_atlas(in, key, fonts, ranges, atlas)) return true;
     atlas.Clear();
     return false;
 }

@@ -18,7 +18,10 @@ namespace ov {
 std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key);
 
 // Fills the empty `atlas` from `bytes` when they hold an atlas made for `key`
-// with `fonts` fonts; otherwise false, and the atlas is left empty.
-bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, ImFontAtlas& atlas);
+// with `fonts` fonts whose glyphs lie in `ranges` (pairs, 0-terminated, as ImGui
+// takes them) and whose every value is one a baked atlas can have; otherwise false,
+// and the atlas is left empty.
+bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, const ImWchar* ranges,
+                      ImFontAtlas& atlas);
 
 }  // namespace ov

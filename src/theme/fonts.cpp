@@ -159,6 +159,8 @@ void save_cache(const platform::fs::path& path, const std::string& bytes) {
 
 }  // namespace
 
+const ImWchar* baked_ranges() { return kRanges; }
+
 std::span<const float> baked_sizes(ui::Family family) {
     switch (family) {
     case ui::Family::Proportional: return kProportional;
@@ -204,7 +206,7 @@ void install_fonts(float scale, const std::optional<FontCache>& cache) {
     const std::size_t font_count = baked_sizes(ui::Family::Proportional).size() +
                                    baked_sizes(ui::Family::Monospace).size() + baked_sizes(ui::Family::Bold).size();
     std::optional<std::string> cached = cache ? read(cache->path) : std::nullopt;
-    if (cached && atlas_from_bytes(*cached, key, font_count, *atlas)) {
+    if (cached && atlas_from_bytes(*cached, key, font_count, kRanges, *atlas)) {
         ctx.fonts = families_of(*atlas);
     } else {
         ctx.fonts = add_families(atlas, chains, scale);

@@ -11,6 +11,8 @@ namespace ov {
 
 // Sizes in points baked per family; other sizes draw from the next larger one.
 std::span<const float> baked_sizes(ui::Family family);
+// The code points every font is baked with: pairs, 0-terminated, as ImGui takes them.
+const ImWchar* baked_ranges();
 
 // Finds the system faces and bakes the proportional, "bold" and monospace
 // families, each backed by a symbol face for arrows, quotes and the like.

@@ -31,8 +31,8 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
         // An answer had begun: the low-speed limit ended the transfer.
         {28, 206, "the download nearly stopped for 30 seconds; try again later to continue it (exit code: 28)"},
         // A protocol refused after a redirect, and one refused from the start.
-        {1, 302, "the download address redirects to an address the release does not allow (https only without a "
-                 "sha256); check the download address in the catalog (exit code: 1)"},
+        {1, 302, "the download address redirects to an address that is not https, which a release without a "
+                 "sha256 may not use; check the download address in the catalog (exit code: 1)"},
         {1, 0, "the download address is not valid; check it in the catalog (exit code: 1)"},
         {56, 0, "the download was interrupted; try again to continue it (exit code: 56)"},
         {23, 0, "cannot write to /data/downloads; free some space or check its permissions, then try again "
@@ -47,10 +47,30 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
         SCOPED_TRACE(c.code);
         const Failure failure = download_failure(exited(c.code), {c.http, std::nullopt}, folder);
         EXPECT_EQ(failure_text(failure, false), c.english);
-        // Every cause has its Spanish text, with the same brackets.
+        // Every cause has its Spanish text, the exit status in Spanish too.
         const std::string spanish = failure_text(failure, true);
         EXPECT_NE(spanish, c.english);
-        EXPECT_TRUE(spanish.ends_with("(exit code: " + std::to_string(c.code) + ")")) << spanish;
+        EXPECT_TRUE(spanish.ends_with("(código de salida: " + std::to_string(c.code) + ")")) << spanish;
+    }
+    // With a sha256 plain http is allowed too: a refused redirect went to another protocol.
+    const Failure ftp = download_failure(exited(1), {302, std::nullopt}, folder, {30, 0, true});
+    EXPECT_EQ(failure_text(ftp, false),
+              "the download address redirects to an address that is neither http nor https; check the download "
+              "address in the catalog (exit code: 1)");
+    // The system's own texts are translated where the table knows them, kept as they are where not.
+    const struct {
+        std::string detail;
+        std::string spanish;
+    } details[] = {
+        {"Read-only file system", "Sistema de archivos de solo lectura"},
+        {"No such file or directory", "No existe el archivo o el directorio"},
+        {"signal: 9", "señal: 9"},
+        {"something the table lacks", "something the table lacks"},
+    };
+    for (const auto& d : details) {
+        const Failure failure{cause::kCannotWrite, {{"folder", "/x"}}, d.detail};
+        EXPECT_TRUE(failure_text(failure, true).ends_with("(" + d.spanish + ")")) << failure_text(failure, true);
+        EXPECT_TRUE(failure_text(failure, false).ends_with("(" + d.detail + ")"));
     }
     // The size cap is named.
     const Failure large = download_failure(exited(63), {200, std::nullopt}, folder, {30, 300ull * 1024 * 1024});

@@ -266,6 +266,14 @@ TEST_F(FeedRun, EveryBadFeedIsRefusedWithOneToastAndTheCacheKept) {
              secure->set_missing_status(500);
          },
          cause::kServerLater},
+        // Just fast enough for curl's stall rule, never done: the total limit ends it.
+        {"a feed dripped without end",
+         [&] {
+             app.feed.limits.fetch_total_seconds = 2;
+             app.feed.limits.low_speed_bytes = 1;
+             secure->drip("/suite.toml");
+         },
+         feed_cause::kTooLong},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +297,8 @@ TEST_F(FeedRun, EveryBadFeedIsRefusedWithOneToastAndTheCacheKept) {
         EXPECT_EQ(plain.requests().size(), plain_before);
     }
     // In Spanish too.
+    app.feed.limits = {};
+    secure->remove("/suite.toml");
     app.spanish = true;
     publish(old_text, old_signature);
     ASSERT_TRUE(check(app));

@@ -111,10 +111,12 @@ private:
 class HostileLaunch : public ::testing::Test {
 protected:
     HostileLaunch() {
-        // curl writes a small script where it is told to, so that each installer runs.
+        // curl writes a small script where it is told to, so that each installer runs, or
+        // for a .zip the start of a zip archive, so that the archive tool lists it.
         tools.add("curl", 0,
                   "out=; prev=; for a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
-                  "printf '#!/bin/sh\\nexit 0\\n' 2>/dev/null > \"$out\"");
+                  "case \"$out\" in *.zip) printf 'PK\\003\\004' 2>/dev/null > \"$out\";;\n"
+                  "*) printf '#!/bin/sh\\nexit 0\\n' 2>/dev/null > \"$out\";; esac");
         tools.add("bsdtar");
         tools.add("msiexec");
         tools.add("xdg-open", 0, "printf '%s\\n' \"$1\" >> '" + opened.string() + "'");

@@ -87,7 +87,8 @@ TEST(Translate, SpanishKeepsExactlyThePlaceholdersOfItsKey) {
                                               "{total}", "{ago}",  "{sources}", "{status}",
                                               "{folder}", "{program}", "{example}",
                                               "{size}", "{limit}", "{free}", "{seconds}",
-                                              "{host}", "{serial}", "{last}", "{file}"};
+                                              "{host}", "{serial}", "{last}", "{file}", "{copy}",
+                                              "{url}", "{entry}", "{rate}"};
     for (const Translation& row : translation_table()) {
         const auto in_key = placeholders(row.english);
         EXPECT_EQ(placeholders(row.spanish), in_key) << row.english;

@@ -3,6 +3,9 @@
 
 #include "jobs/job.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -21,11 +25,13 @@
 #include <vector>
 
 #include "app/actions.h"
+#include "app/frame_steps.h"
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
 #include "catalog/catalog.h"
 #include "i18n/translate.h"
 #include "platform/platform.h"
+#include "store/installed.h"
 #include "store/values.h"
 #include "support/http_server.h"
 #include "support/stand_in.h"
@@ -100,6 +106,33 @@ std::string zip_of(const fs::path& work, const std::string& name,
     auto status = child->wait();
     EXPECT_TRUE(status.ok() && status->success);
     return read(zip);
+}
+
+// A zip (zip64) holding one stored file `name` whose headers claim `size` bytes and
+// that holds none: what a listing sees of an archive too large to unpack.
+std::string zip64_claiming(const std::string& name, std::uint64_t size) {
+    std::string out;
+    const auto le = [&out](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    const auto n = static_cast<std::uint64_t>(name.size());
+    // Local header, sizes in its zip64 field.
+    le(0x04034b50, 4), le(45, 2), le(0, 2), le(0, 2), le(0, 4), le(0, 4), le(0xFFFFFFFF, 4), le(0xFFFFFFFF, 4);
+    le(n, 2), le(20, 2), out += name, le(1, 2), le(16, 2), le(size, 8), le(0, 8);
+    const std::uint64_t directory_at = out.size();
+    // Central directory entry: a Unix regular file, rw-r--r--.
+    le(0x02014b50, 4), le((3 << 8) | 45, 2), le(45, 2), le(0, 2), le(0, 2), le(0, 4), le(0, 4);
+    le(0xFFFFFFFF, 4), le(0xFFFFFFFF, 4), le(n, 2), le(28, 2), le(0, 2), le(0, 2), le(0, 2);
+    le(std::uint64_t{0100644} << 16, 4), le(0xFFFFFFFF, 4), out += name;
+    le(1, 2), le(24, 2), le(size, 8), le(0, 8), le(0, 8);
+    const std::uint64_t directory_size = out.size() - directory_at;
+    const std::uint64_t end_at = out.size();
+    // Zip64 end of directory, its locator, and the classic end record.
+    le(0x06064b50, 4), le(44, 8), le(45, 2), le(45, 2), le(0, 4), le(0, 4), le(1, 8), le(1, 8);
+    le(directory_size, 8), le(directory_at, 8);
+    le(0x07064b50, 4), le(0, 4), le(end_at, 8), le(1, 4);
+    le(0x06054b50, 4), le(0, 2), le(0, 2), le(1, 2), le(1, 2), le(directory_size, 4), le(0xFFFFFFFF, 4), le(0, 2);
+    return out;
 }
 
 // Runs a program to its end; true when it succeeded.
@@ -238,7 +271,7 @@ TEST_F(JobRun, DownloadProgressFollowsTheFileAndRaisesTotal) {
 
 TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     // A stand-in curl that writes nothing and succeeds: the job still goes on, with a
-    // total of 1, and the archive tool then fails to list the missing file, leaving nothing behind.
+    // total of 1, and the missing file is no zip archive, leaving nothing behind.
     StandIns tools(tmp.path());
     tools.add("curl");
     const std::string url = "https://downloads.example/v1/tern-1.2.0.zip?sig=abc";
@@ -258,8 +291,8 @@ TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     EXPECT_EQ(job.total, 1u);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
     EXPECT_EQ(job.outcome.text(),
-              "the archive's contents could not be read; it was deleted and will be downloaded again on the next try "
-              "(exit code: 1)");
+              "the download is not a zip archive, though its name ends in .zip; it was deleted. Check the release in "
+              "the catalog");
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_FALSE(fs::exists(staging_folder(dir)));
 }
@@ -311,14 +344,15 @@ TEST_F(JobRun, ServerErrorsSayWhatTheServerAnsweredInBothLanguages) {
     } cases[] = {
         {404, "the server answered 404 Not Found; check the release's download address in the catalog (exit code: 22)",
          "el servidor respondió 404 Not Found; revisa la dirección de descarga de la versión en el catálogo "
-         "(exit code: 22)"},
+         "(código de salida: 22)"},
         {500, "the server answered 500 Internal Server Error; try again later (exit code: 22)",
-         "el servidor respondió 500 Internal Server Error; vuelve a intentarlo más tarde (exit code: 22)"},
+         "el servidor respondió 500 Internal Server Error; vuelve a intentarlo más tarde (código de salida: 22)"},
         {403, "the server answered 403 Forbidden; check the release's download address in the catalog (exit code: 22)",
          "el servidor respondió 403 Forbidden; revisa la dirección de descarga de la versión en el catálogo "
-         "(exit code: 22)"},
+         "(código de salida: 22)"},
         {418, "the server answered 418; check the release's download address in the catalog (exit code: 22)",
-         "el servidor respondió 418; revisa la dirección de descarga de la versión en el catálogo (exit code: 22)"},
+         "el servidor respondió 418; revisa la dirección de descarga de la versión en el catálogo (código de salida: "
+         "22)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -459,11 +493,11 @@ TEST_F(JobRun, EndlessOversizedAndDrippingResponsesFailInSeconds) {
          "the download grew past 256 KB, far beyond the size the catalog gives; it was deleted. Check the release in "
          "the catalog (exit code: 63)",
          "la descarga superó 256 KB, mucho más que el tamaño que indica el catálogo; se eliminó. Revisa la versión en "
-         "el catálogo (exit code: 63)",
+         "el catálogo (código de salida: 63)",
          false},
         {"/dl/drip.bin", "the download nearly stopped for 2 seconds; try again later to continue it (exit code: 28)",
          "la descarga casi se detuvo durante 2 segundos; vuelve a intentarlo más tarde para continuarla "
-         "(exit code: 28)",
+         "(código de salida: 28)",
          true},
     };
     for (const auto& c : cases) {
@@ -491,6 +525,38 @@ protected:
     ScopedEnv trust{"CURL_CA_BUNDLE", tls ? tls->cert.c_str() : nullptr};
 };
 
+// Answer headers past curl's limit end the transfer for that cause, not as an interruption.
+TEST_F(JobRun, OversizedAnswerHeadersHaveTheirOwnCause) {
+    ASSERT_TRUE(server.ok());
+    server.big_headers("/dl/headers.bin");
+    Job job = make(server.url("/dl/headers.bin"), kMiB, std::string(64, 'a'));
+    jobs::start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.text(false),
+              "the server's answer had headers too large to accept; check the download address in the catalog "
+              "(exit code: 56)");
+}
+
+// A server that sends just enough to pass curl's stall rule still ends the job once its
+// average over the slow window stays under the limit; the part is kept to continue.
+TEST_F(JobRun, ADownloadSlowerThanTheLimitOverTheWindowFails) {
+    ASSERT_TRUE(server.ok());
+    server.drip("/dl/drip.bin");
+    Job job = make(server.url("/dl/drip.bin"), 64 * 1024, std::string(64, 'a'));
+    job.limits.low_speed_bytes = 1;
+    job.limits.low_speed_seconds = 3600;
+    job.limits.slow_rate_bytes = 1024;
+    job.limits.slow_window_seconds = 2;
+    jobs::start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    EXPECT_EQ(job.outcome.text(false),
+              "the download stayed slower than 1 KB per second for 2 seconds; try again later to continue it");
+    EXPECT_EQ(job.outcome.text(true), "la descarga fue más lenta que 1 KB por segundo durante 2 segundos; vuelve a "
+                                      "intentarlo más tarde para continuarla");
+    EXPECT_FALSE(job.child);
+    EXPECT_FALSE(fs::exists(writer_lock_file(downloads / "tern-drip.bin")));
+}
+
 TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
     ASSERT_TRUE(tls) << "openssl could not make a certificate";
     ASSERT_TRUE(secure && secure->ok());
@@ -503,9 +569,13 @@ TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
     secure->redirect("/to-https.bin", secure->url("/dl/secure.bin"));
     server.redirect("/http-to-ftp.bin", "ftp://127.0.0.1:9/plain.bin");
     server.redirect("/http-to-http.bin", server.url("/dl/plain.bin"));
+    // Each says what was refused and why.
     const std::string refused =
-        "the download address redirects to an address the release does not allow (https only without a sha256); "
-        "check the download address in the catalog (exit code: 1)";
+        "the download address redirects to an address that is not https, which a release without a sha256 may not "
+        "use; check the download address in the catalog (exit code: 1)";
+    const std::string not_web =
+        "the download address redirects to an address that is neither http nor https; check the download address "
+        "in the catalog (exit code: 1)";
     const struct {
         std::string url;
         std::string sha256;
@@ -514,7 +584,7 @@ TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
         {secure->url("/to-http.bin"), "", refused},
         {secure->url("/to-ftp.bin"), "", refused},
         {secure->url("/to-https.bin"), "", ""},
-        {server.url("/http-to-ftp.bin"), sha256_hex(body), refused},
+        {server.url("/http-to-ftp.bin"), sha256_hex(body), not_web},
         {server.url("/http-to-http.bin"), sha256_hex(body), ""},
         {secure->url("/to-http.bin"), sha256_hex(body), ""},
     };
@@ -530,7 +600,10 @@ TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
         } else {
             EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
             EXPECT_EQ(job.outcome.text(), c.failure);
-            EXPECT_NE(job.outcome.text(true).find("solo https sin sha256"), std::string::npos);
+            EXPECT_TRUE(
+                job.outcome.text(true).starts_with("la dirección de descarga redirige a una dirección que no es "))
+                << job.outcome.text(true);
+            EXPECT_TRUE(job.outcome.text(true).ends_with("(código de salida: 1)")) << job.outcome.text(true);
             // The refused address was never asked for.
             if (c.url.starts_with("https")) {
                 EXPECT_EQ(server.requests().size(), plain_before);
@@ -587,6 +660,33 @@ TEST(ArchiveListing, RegularFilesAddUp) {
     for (const auto& c : cases) EXPECT_EQ(unpacked_size(c.listing), c.size) << c.listing;
 }
 
+TEST(ArchiveListing, OnlyPlainFilesFoldersAndInwardLinksPass) {
+    const struct {
+        const char* listing;
+        std::optional<std::string> refused;
+    } cases[] = {
+        {"", std::nullopt},
+        {"drwxr-xr-x  0 0      0           0 Dec 14 02:39 ./\n"
+         "-rwxr-xr-x  0 1000   1000        3 Dec 14 02:39 ./bin/my tool\n"
+         "lrwxrwxrwx  0 0      0           0 Dec 14 02:39 ./bin/link -> my tool\n"
+         "lrwxrwxrwx  0 0      0           0 Dec 14 02:39 ./lib/up -> ../bin/my tool\n"
+         "hrw-r--r--  0 0      0           0 Dec 14 02:39 ./hard link to ./bin/my tool\r\n",
+         std::nullopt},
+        {"crw-rw-rw-  0 0      0       1,   3 Dec 14 02:39 ./null\n", "./null"},
+        {"brw-rw----  0 0      6       8,   0 Dec 14 02:39 ./disk\n", "./disk"},
+        {"prw-r--r--  0 0      0           0 Dec 14 02:39 ./fifo\n", "./fifo"},
+        {"srwxr-xr-x  0 0      0           0 Dec 14 02:39 ./sock\n", "./sock"},
+        {"-rwsr-xr-x  0 0      0           3 Dec 14 02:39 ./root shell\n", "./root shell"},
+        {"-rwxr-sr-x  0 0      0           3 Dec 14 02:39 ./group\n", "./group"},
+        {"-rwSr--r--  0 0      0           3 Dec 14 02:39 ./odd\n", "./odd"},
+        {"lrwxrwxrwx  0 0      0           0 Dec 14 02:39 ./out -> /etc/passwd\n", "./out -> /etc/passwd"},
+        {"lrwxrwxrwx  0 0      0           0 Dec 14 02:39 ./bin/up -> ../../home\n", "./bin/up -> ../../home"},
+        {"lrwxrwxrwx  0 0      0           0 Dec 14 02:39 ./c -> C:\\Windows\n", "./c -> C:\\Windows"},
+        {"bsdtar: Error opening archive\n", "bsdtar: Error opening archive"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(unsafe_entry(c.listing), c.refused) << c.listing;
+}
+
 TEST_F(JobRun, ArchivesTooLargeToUnpackAreRefusedBeforeUnpacking) {
     // A 64 MiB file of zeros zips to a few kilobytes; the limit is lowered to 16 MiB.
     const fs::path src = tmp / "bomb-src";
@@ -598,16 +698,8 @@ TEST_F(JobRun, ArchivesTooLargeToUnpackAreRefusedBeforeUnpacking) {
     }
     write(src / "readme.txt", "hi\n");
     ASSERT_TRUE(run("bsdtar", {"-a", "-cf", (tmp / "bomb.zip").string(), "-C", src.string(), "."}));
-    // A sparse file of 10 TiB in a pax archive named .zip: more than any drive here has free.
-    const fs::path huge_src = tmp / "huge-src";
-    fs::create_directories(huge_src);
-    std::error_code sparse_ec;
-    {
-        std::ofstream(huge_src / "huge.bin");
-        fs::resize_file(huge_src / "huge.bin", std::uint64_t{10} << 40, sparse_ec);
-    }
-    const bool huge = !sparse_ec && run("bsdtar", {"--format=pax", "-cf", (tmp / "huge.zip").string(), "-C",
-                                                   huge_src.string(), "huge.bin"});
+    // A zip whose one file claims 10 TiB: more than any drive here has free.
+    write(tmp / "huge.zip", zip64_claiming("huge.bin", std::uint64_t{10} << 40));
     const struct {
         std::string archive;
         std::uint64_t limit;
@@ -621,10 +713,6 @@ TEST_F(JobRun, ArchivesTooLargeToUnpackAreRefusedBeforeUnpacking) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
-        if (c.archive == "huge.zip" && !huge) {
-            ADD_FAILURE() << "no sparse file here: the drive-space case did not run";
-            continue;
-        }
         const std::string body = read(tmp / c.archive);
         write(downloads / "tern-tern.zip", body);
         Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
@@ -672,7 +760,7 @@ TEST_F(JobRun, ArchiveThatUnderstatesItsFilesIsNotUnpackedPastWhatItStates) {
 }
 
 TEST_F(JobRun, ArchiveThatCannotBeListedIsDeleted) {
-    const std::string body = "this is not an archive";
+    const std::string body = std::string("PK\x03\x04", 4) + "and then no archive";
     write(downloads / "tern-tern.zip", body);
     Job job = make("http://downloads.example/tern.zip", kMiB, sha256_hex(body));
     jobs::start(job, downloads, now);
@@ -1036,6 +1124,14 @@ TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
     const fs::path entry = tmp / "data" / "applications" / "suiteov-tern.desktop";
     EXPECT_NE(read(entry).find("\nExec=\"" + (folder / "bin" / "tern").string() + "\"\n"), std::string::npos)
         << read(entry);
+    // Launch options go into the entry too, as Open passes them.
+    act(action::SaveFlags{"tern", "--safe \"two words\""});
+    EXPECT_NE(read(entry).find("\nExec=\"" + (folder / "bin" / "tern").string() + "\" \"--safe\" \"two words\"\n"),
+              std::string::npos)
+        << read(entry);
+    act(action::SaveFlags{"tern", ""});
+    EXPECT_NE(read(entry).find("\nExec=\"" + (folder / "bin" / "tern").string() + "\"\n"), std::string::npos)
+        << read(entry);
 
     write(root / "Orvane Finch" / "keep.txt", "another app");
     app.installed_dirty = false;
@@ -1377,7 +1473,7 @@ TEST_F(JobQueue, HostileCatalogNamesStayInsideTheirFolders) {
             const bool expected = below(f, folder) || f.parent_path() == app.paths.downloads() ||
                                   below(f, tmp / "zip-src") || f == tmp / "made.zip" ||
                                   f == root / "Keep" / "keep.txt" || below(f, tmp / "roaming") ||
-                                  f == platform::menu_entry_path(c.id);
+                                  f == platform::menu_entry_path(c.id) || f == app.paths.move_journal();
             EXPECT_TRUE(expected) << f;
         }
 
@@ -1473,9 +1569,9 @@ TEST_F(JobQueue, FailureToastsSayWhatToDoInSpanish) {
         std::string toast;
     } cases[] = {
         {404, "La instalación falló: el servidor respondió 404 Not Found; revisa la dirección de descarga de la "
-              "versión en el catálogo (exit code: 22)"},
+              "versión en el catálogo (código de salida: 22)"},
         {500, "La instalación falló: el servidor respondió 500 Internal Server Error; vuelve a intentarlo más tarde "
-              "(exit code: 22)"},
+              "(código de salida: 22)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -1535,6 +1631,187 @@ TEST_F(JobQueue, AFailedUpdateLeavesTheOldVersionWhole) {
     EXPECT_EQ(read(folder / "data" / "z.bin"), data);
     EXPECT_EQ(read(folder / "settings.ini"), "the user's");
     EXPECT_EQ(files_below(root).size(), 4u);
+}
+
+// A launcher killed at any step of moving an update into place: the next start finishes
+// the move, the app's record says what its folder holds, the user's file is there,
+// and the update after it goes through.
+TEST_F(JobQueue, AnUpdateKilledWhileMovingIntoPlaceIsFinishedByTheNextStart) {
+    ASSERT_TRUE(server.ok());
+    const std::string v1 = zip_of(tmp.path(), "v1", {{"readme.txt", "1.0"}, {"bin/tern", "v1 program\n"}});
+    const std::string v2 = zip_of(tmp.path(), "v2", {{"readme.txt", "2.0"}, {"bin/tern", "v2 program\n"}});
+    const std::string v3 = zip_of(tmp.path(), "v3", {{"readme.txt", "3.0"}, {"bin/tern", "v3 program\n"}});
+    server.put("/dl/tern-1.zip", v1);
+    server.put("/dl/tern-2.zip", v2);
+    server.put("/dl/tern-3.zip", v3);
+    const auto catalog = [&](std::vector<std::pair<std::string, std::string>> releases) {
+        std::vector<std::string> toml;
+        for (const auto& [v, zip] : releases)
+            toml.push_back(release_toml(v, server.url("/dl/tern-" + v.substr(0, 1) + ".zip"), sha256_hex(zip)));
+        return app_toml("tern", "Orvane Tern", toml);
+    };
+    const fs::path folder = root / "Orvane Tern";
+    const MoveStep steps[] = {MoveStep::Journal, MoveStep::Aside, MoveStep::Into, MoveStep::CarryOver,
+                              MoveStep::Cleanup};
+    for (const MoveStep step : steps) {
+        SCOPED_TRACE("stopped before step " + std::to_string(static_cast<int>(step)));
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        fs::remove_all(tmp / "local", ec);
+        app = LauncherApp::make(std::nullopt, std::nullopt, clock.clock());
+        app.settings.install_root = root.string();
+        use_catalog(catalog({{"1.0", v1}}));
+        app.installed = {};
+        act(action::Install{"tern", std::nullopt});
+        ASSERT_TRUE(run_idle());
+        ASSERT_EQ(read(folder / "readme.txt"), "1.0") << last_toast();
+        write(folder / "settings.ini", "the user's");
+        (void)finish_frame(app);
+
+        use_catalog(catalog({{"2.0", v2}, {"1.0", v1}}));
+        act(action::Update{"tern"});
+        ASSERT_EQ(app.jobs.size(), 1u);
+        bool halted = false;
+        app.jobs.front().halt_before = [&halted, step](MoveStep at) { return halted = at == step; };
+        ASSERT_TRUE(frames_until([&] { return halted || app.jobs.empty(); }));
+        ASSERT_TRUE(halted) << last_toast();
+
+        // The kill: nothing more of this launcher runs. The next one starts.
+        app = LauncherApp::make(std::nullopt, std::nullopt, clock.clock());
+        const InstalledApp* record = app.installed_app("tern");
+        ASSERT_TRUE(record);
+        EXPECT_EQ(read(folder / "readme.txt"), record->version);
+        EXPECT_EQ(record->version, step == MoveStep::Journal ? "1.0" : "2.0");
+        EXPECT_EQ(record->path, folder.string());
+        EXPECT_EQ(read(folder / "settings.ini"), "the user's");
+        EXPECT_FALSE(fs::exists(previous_folder(folder)));
+        (void)finish_frame(app);
+        EXPECT_FALSE(fs::exists(app.paths.move_journal()));
+        EXPECT_EQ(load_installed(app.paths.installed()).apps.at("tern").version, record->version);
+
+        app.settings.install_root = root.string();
+        use_catalog(catalog({{"3.0", v3}, {"2.0", v2}, {"1.0", v1}}));
+        act(action::Update{"tern"});
+        ASSERT_TRUE(run_idle());
+        EXPECT_EQ(last_toast(), "Orvane Tern updated to 3.0");
+        EXPECT_EQ(read(folder / "readme.txt"), "3.0");
+        EXPECT_EQ(read(folder / "bin" / "tern"), "v3 program\n");
+        EXPECT_EQ(read(folder / "settings.ini"), "the user's");
+        EXPECT_EQ(files_below(root).size(), 3u);
+    }
+}
+
+// What an earlier update left aside may be the only copy of a file: it goes back into
+// the app's folder where the name is free, and is never deleted.
+TEST_F(JobQueue, FilesLeftAsideByAnEarlierUpdateAreNeverDeleted) {
+    ASSERT_TRUE(server.ok());
+    const std::string v1 = zip_of(tmp.path(), "v1", {{"readme.txt", "1.0"}});
+    const std::string v2 = zip_of(tmp.path(), "v2", {{"readme.txt", "2.0"}});
+    server.put("/dl/tern-1.zip", v1);
+    server.put("/dl/tern-2.zip", v2);
+    const std::string r1 = release_toml("1.0", server.url("/dl/tern-1.zip"), sha256_hex(v1));
+    const std::string r2 = release_toml("2.0", server.url("/dl/tern-2.zip"), sha256_hex(v2));
+    use_catalog(app_toml("tern", "Orvane Tern", {r1}));
+    act(action::Install{"tern", std::nullopt});
+    ASSERT_TRUE(run_idle());
+    const fs::path folder = root / "Orvane Tern";
+    const fs::path aside = previous_folder(folder);
+
+    // A name the folder lacks comes back.
+    write(aside / "notes.txt", "only copy");
+    use_catalog(app_toml("tern", "Orvane Tern", {r2, r1}));
+    act(action::Update{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "Orvane Tern updated to 2.0");
+    EXPECT_EQ(read(folder / "notes.txt"), "only copy");
+    EXPECT_FALSE(fs::exists(aside));
+
+    // A name the folder holds too: the update stops and says where the files wait.
+    write(aside / "readme.txt", "the user's own readme");
+    act(action::Reinstall{"tern"});
+    ASSERT_TRUE(run_idle());
+    EXPECT_EQ(last_toast(), "Install failed: an earlier update left files in " + aside.string() +
+                                " that may be your only copy; move what you need out of it, delete it, then try "
+                                "again");
+    EXPECT_EQ(read(aside / "readme.txt"), "the user's own readme");
+    EXPECT_EQ(read(folder / "readme.txt"), "2.0");
+}
+
+// Only a zip is unpacked under a .zip name, and nothing in it reaches past plain files,
+// folders and links that stay inside; owners are never restored.
+TEST_F(JobQueue, ArchivesAreOnlyPlainZipArchives) {
+    ASSERT_TRUE(server.ok());
+    const fs::path work = tmp / "archives";
+    const auto make = [&](const std::string& name, const std::vector<std::string>& options,
+                          const std::function<void(const fs::path&)>& fill) {
+        const fs::path src = work / name;
+        fs::create_directories(src);
+        write(src / "readme.txt", name + "\n");
+        fill(src);
+        std::vector<std::string> args = options;
+        for (const std::string& a :
+             std::vector<std::string>{"-cf", (work / (name + ".archive")).string(), "-C", src.string(), "."})
+            args.push_back(a);
+        EXPECT_TRUE(run("bsdtar", args)) << name;
+        return read(work / (name + ".archive"));
+    };
+    const std::string not_zip =
+        "the download is not a zip archive, though its name ends in .zip; it was deleted. Check the release in the "
+        "catalog";
+    const auto unsafe = [](const std::string& entry) {
+        return "the archive holds " + entry +
+               ", which is not a plain file or folder or points outside the app's folder; it was deleted and nothing "
+               "was unpacked. Tell the app's publisher";
+    };
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string failure;  // empty: installed
+    } cases[] = {
+        {"tar", make("tar", {}, [](const fs::path& src) { ASSERT_EQ(::mkfifo((src / "fifo").c_str(), 0644), 0); }),
+         not_zip},
+        {"setuid", make("setuid", {"--format", "zip"}, [](const fs::path& src) {
+             write(src / "sh", "#!/bin/sh\n");
+             fs::permissions(src / "sh", fs::perms::set_uid | fs::perms::owner_all);
+         }),
+         unsafe("./sh")},
+        {"outward", make("outward", {"--format", "zip"}, [](const fs::path& src) {
+             fs::create_symlink("../../../../etc", src / "etc");
+         }),
+         unsafe("./etc -> ../../../../etc")},
+        {"inward", make("inward", {"--format", "zip", "--uid", "4321", "--gid", "4321"}, [](const fs::path& src) {
+             fs::create_symlink("readme.txt", src / "read");
+         }),
+         ""},
+    };
+    std::string catalog;
+    for (const auto& c : cases) {
+        server.put("/dl/" + c.name + ".zip", c.bytes);
+        catalog += app_toml(c.name, "App " + c.name,
+                            {release_toml("1.0", server.url("/dl/" + c.name + ".zip"), sha256_hex(c.bytes))});
+    }
+    use_catalog(catalog);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        act(action::Install{c.name, std::nullopt});
+        ASSERT_TRUE(run_idle());
+        const fs::path folder = root / ("App " + c.name);
+        if (!c.failure.empty()) {
+            EXPECT_EQ(last_toast(), "Install failed: " + c.failure);
+            EXPECT_FALSE(fs::exists(folder));
+            EXPECT_FALSE(fs::exists(staging_folder(folder)));
+            EXPECT_FALSE(fs::exists(app.paths.downloads() / (c.name + "-" + c.name + ".zip")));
+            EXPECT_FALSE(app.installed_app(c.name));
+            continue;
+        }
+        EXPECT_EQ(last_toast(), "installed: App " + c.name + " 1.0");
+        EXPECT_EQ(read(folder / "read"), c.name + "\n");
+        EXPECT_EQ(fs::status(folder / "readme.txt").permissions() & (fs::perms::set_uid | fs::perms::set_gid),
+                  fs::perms::none);
+        struct stat st {};
+        ASSERT_EQ(::lstat((folder / "readme.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, ::getuid());
+    }
 }
 
 TEST_F(JobQueue, AnInstallFolderThatTakesNoFilesSaysSo) {

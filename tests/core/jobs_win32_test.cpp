@@ -70,6 +70,9 @@ protected:
 TEST_F(Win32Jobs, ZipIsDownloadedByCurlAndUnpackedByTar) {
     tools.add("curl");
     tools.add("tar");
+    // The stand-in curl writes nothing; what it continues starts as a zip does.
+    ASSERT_TRUE(platform::create_dirs(download().parent_path()));
+    ASSERT_TRUE(platform::write_file(download(), std::string("PK\x03\x04", 4)));
     app.actions.push_back(action::Install{"tern", std::nullopt});
     apply_actions(app);
     ASSERT_TRUE(run_idle());
@@ -86,7 +89,8 @@ TEST_F(Win32Jobs, ZipIsDownloadedByCurlAndUnpackedByTar) {
     // The archive is listed first (the stand-in lists nothing), then unpacked beside the
     // app's folder and moved into place.
     EXPECT_EQ(tools.args_of("tar"),
-              (std::vector<std::string>{"-xf", path_to_utf8(file), "-C", path_to_utf8(staging)}));
+              (std::vector<std::string>{"-x", "--no-same-owner", "--no-same-permissions", "-f", path_to_utf8(file),
+                                        "-C", path_to_utf8(staging)}));
     EXPECT_FALSE(platform::path_exists(staging));
     EXPECT_FALSE(platform::path_exists(file));  // deleted once installed
     EXPECT_EQ(last_toast(), "installed: Orvane Tern 1.2.0");

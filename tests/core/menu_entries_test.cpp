@@ -64,13 +64,14 @@ TEST_F(MenuEntries, QuotedByTheDesktopEntryRulesAndStartedAsWritten) {
     const Case cases[] = {
         {"plain", "Apps/Orvane Tern", "bin/tern", {}, "Orvane Tern"},
         {"everything the rules reserve",
-         // No "%" in the path: GLib looks for the program before it undoes "%%".
          "Apps/It's \"quoted\" $HOME `x` a\\b;c&d|e<f>g~h*i?j#k(l)m=n",
          "bin/run me",
          {"--flag", "two words", "quote\"d", "back\\slash", "100%", "%u", "$HOME", "`id`", "semi;colon", "", "ünï ✓",
           "'single'", "a=b", "~"},
          "Tern \\ \"Pro\"; =[x] ünï"},
         {"a name over lines", "Apps/Lines", "tern", {"x"}, "Two\nlines\tand\rreturns"},
+        // GLib looks for the program before it undoes "%%".
+        {"a percent in the path", "Apps/100% Tern", "bin/50%25 \"x\" $y", {"a%b", "%f"}, "Tern"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,18 +139,30 @@ TEST_F(MenuEntries, RemovedWithTheirIconAndNamedOnlyFromSafeCharacters) {
         std::string id;
         std::string file;
     };
+    // A cleaned id is followed by a hash of itself: ids that clean alike never share a file.
+    const auto cleaned = [](const std::string& id) {
+        const std::string name = platform::menu_entry_path(id).filename().string();
+        return name.substr(0, name.size() - std::string_view("-12345678.desktop").size()) + ".desktop";
+    };
     for (const Case& c : {Case{"tern", "suiteov-tern.desktop"}, Case{"../../x y", "suiteov-______x_y.desktop"},
-                          Case{"", "suiteov-_.desktop"}, Case{"Tern_2-b", "suiteov-Tern_2-b.desktop"}}) {
+                          Case{"", "suiteov-_.desktop"}, Case{"Tern_2-b", "suiteov-Tern_2-b.desktop"},
+                          Case{"a.b", "suiteov-a_b.desktop"}, Case{"a_b", "suiteov-a_b.desktop"}}) {
         SCOPED_TRACE(c.id);
-        ASSERT_EQ(platform::menu_entry_path(c.id), applications / c.file);
+        const bool clean = c.id == "tern" || c.id == "Tern_2-b" || c.id == "a_b";
+        EXPECT_EQ(clean ? platform::menu_entry_path(c.id).filename().string() : cleaned(c.id), c.file);
+        const std::string name = platform::menu_entry_path(c.id).filename().string();
+        EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_."),
+                  std::string::npos);
         ASSERT_TRUE(platform::add_menu_entry({c.id, "Tern", "", folder, folder / "tern", {}, "png"}));
-        EXPECT_TRUE(fs::exists(applications / c.file));
+        EXPECT_TRUE(fs::exists(applications / name));
         platform::remove_menu_entry(c.id, folder);
-        EXPECT_FALSE(fs::exists(applications / c.file));
+        EXPECT_FALSE(fs::exists(applications / name));
         platform::remove_menu_entry(c.id, folder);  // nothing left: nothing to do
     }
     EXPECT_TRUE(fs::is_empty(applications));
     EXPECT_TRUE(fs::is_empty(tmp / "data" / "icons" / "hicolor" / "256x256" / "apps"));
+    EXPECT_NE(platform::menu_entry_path("a.b"), platform::menu_entry_path("a_b"));
+    EXPECT_NE(platform::menu_entry_path("a.b"), platform::menu_entry_path("a:b"));
 }
 
 }  // namespace

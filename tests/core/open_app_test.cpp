@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/list_model.h"
+#include "jobs/feed.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 
@@ -133,6 +135,55 @@ TEST(OpenApp, RefusalsEndInOneToastAndStillCount) {
         EXPECT_EQ(o.app.toasts[0].text, c.toast) << c.name;
         EXPECT_EQ(o.app.settings.launches.at("a"), 1u) << c.name;
     }
+}
+
+// A signed feed's app opens only a program inside the folder it was installed into:
+// one named elsewhere, or an app listed without its own install, opens nothing.
+TEST(OpenApp, FeedAppsOpenOnlyWhatTheyInstalled) {
+    struct Case {
+        const char* name;
+        std::string program;
+        bool installed;
+        std::string toast;
+    };
+    const std::string outside = "Tern wasn't opened: the feed names a program outside the app's install folder; "
+                                "tell the feed's publisher.";
+    const Case cases[] = {
+        {"shell, not installed", "/bin/sh", false, "Tern isn't installed yet; install it, then open it."},
+        {"shell, installed", "/bin/sh", true, outside},
+        {"climbs out", "../outside/tool", true, outside},
+        {"link out of the folder", "bin/away", true, outside},
+        {"the folder itself", ".", true, outside},
+        {"own program", "bin/tern", true, "Tern was opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFixture o;
+        const auto dir = o.f.root() / "Programs" / "Tern";
+        const auto ran = o.f.root() / "ran.txt";
+        write_recorder(dir / "bin" / "tern", o.out);
+        write_recorder(o.f.root() / "Programs" / "outside" / "tool", ran);
+        std::filesystem::create_symlink(o.f.root() / "Programs" / "outside" / "tool", dir / "bin" / "away");
+        o.app.apps = merge_apps(apps_from("[[apps]]\nid = \"tern\"\nname = \"Tern\"\nprogram = '" + c.program +
+                                          "'\nprogram_args = ['-c', 'echo > " + ran.string() + "']\n"),
+                                {});
+        if (c.installed) o.app.installed.apps["tern"] = {"1.0", 1, dir.string(), "zip", "", false};
+        EXPECT_EQ(status(o.app, o.app.apps[0]), c.installed ? AppStatus::UpToDate : AppStatus::Available);
+        o.app.open_app("tern");
+        ASSERT_EQ(o.app.toasts.size(), 1u);
+        EXPECT_EQ(o.app.toasts[0].text, c.toast);
+        if (c.toast == "Tern was opened") {
+            EXPECT_EQ(wait_for(o.out), "-c\necho > " + ran.string() + "\n");
+        }
+        EXPECT_FALSE(platform::path_exists(ran));
+    }
+    // The user's own catalog keeps naming any program it likes.
+    OpenFixture o;
+    write_recorder(o.bin / "tool", o.out);
+    o.catalog("[[apps]]\nid = \"a\"\nname = \"A\"\nprogram = '" + (o.bin / "tool").string() + "'\n");
+    EXPECT_EQ(status(o.app, o.app.apps[0]), AppStatus::UpToDate);
+    o.app.open_app("a");
+    EXPECT_EQ(o.last_toast(), "A was opened");
 }
 
 TEST(OpenApp, UnknownIdDoesNothing) {

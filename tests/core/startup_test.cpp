@@ -218,5 +218,104 @@ TEST(Startup, LanguageFollowsTheSettingAndTheDesktop) {
     EXPECT_FALSE(app.spanish);
 }
 
+// One damaged record or setting costs only itself: the file as it was is kept beside
+// it, the user is told once, and the next save writes back everything that read.
+TEST(Startup, DamagedFilesAreKeptAndWhatReadsStays) {
+    AppFixture f;
+    const auto settings_file = f.roaming() / "settings.json";
+    const auto installed_file = f.local() / "installed.json";
+    const std::string settings_text = "{\"theme\": \"Dark\", \"pinned\": [\"heron\"], \"launches\": {\"heron\": -1},\n"
+                                      " \"launch_flags\": {\"heron\": \"--safe\"}, \"seeded_demo\": true,}";
+    const std::string installed_text = "{\"apps\": {\"heron\": {\"version\": \"1.0.0\", \"installed_at\": 5},\n"
+                                       " \"finch\": {\"version\": \"2.0.0\", \"installed_at\": \"soon\"},\n"
+                                       " \"linnet\": {\"version\": \"3.0.0\", \"installed_at\": 6},}}";
+    ASSERT_TRUE(platform::create_dirs(f.roaming()).ok());
+    ASSERT_TRUE(platform::create_dirs(f.local()).ok());
+    ASSERT_TRUE(platform::write_file(settings_file, settings_text).ok());
+    ASSERT_TRUE(platform::write_file(installed_file, installed_text).ok());
+    f.time->wall = 1'794'787'200;  // 2026-11-16
+
+    LauncherApp app = f.make();
+    EXPECT_EQ(app.settings.theme, Theme::Dark);
+    EXPECT_EQ(app.settings.pinned, std::vector<std::string>{"heron"});
+    EXPECT_EQ(app.settings.launch_flags.at("heron"), "--safe");
+    EXPECT_TRUE(app.settings.launches.empty());
+    EXPECT_EQ(app.installed.apps.size(), 2u);
+    EXPECT_EQ(app.installed.find("heron")->version, "1.0.0");
+    EXPECT_EQ(app.installed.find("linnet")->version, "3.0.0");
+    EXPECT_EQ(*platform::read_file(f.roaming() / "settings.unreadable-2026-11-16.json"), settings_text);
+    EXPECT_EQ(*platform::read_file(f.local() / "installed.unreadable-2026-11-16.json"), installed_text);
+    ASSERT_EQ(app.toasts.size(), 2u);
+    EXPECT_NE(app.toasts[0].text.find(platform::path_to_utf8(settings_file)), std::string::npos);
+    EXPECT_NE(app.toasts[0].text.find("settings.unreadable-2026-11-16.json"), std::string::npos);
+    EXPECT_NE(app.toasts[1].text.find("installed.unreadable-2026-11-16.json"), std::string::npos);
+
+    (void)finish_frame(app);
+    EXPECT_EQ(load_installed(installed_file).apps.size(), 2u);
+    EXPECT_EQ(load_settings(settings_file).launch_flags.at("heron"), "--safe");
+    // Told once: the files read whole now.
+    EXPECT_TRUE(f.make().toasts.empty());
+
+    // Damaged again on the same day: a second copy, the first one untouched.
+    ASSERT_TRUE(platform::write_file(settings_file, "{\"view\": \"Table\",}").ok());
+    LauncherApp again = f.make();
+    EXPECT_EQ(again.settings.view, View::Table);
+    EXPECT_EQ(*platform::read_file(f.roaming() / "settings.unreadable-2026-11-16-2.json"), "{\"view\": \"Table\",}");
+    EXPECT_EQ(*platform::read_file(f.roaming() / "settings.unreadable-2026-11-16.json"), settings_text);
+}
+
+// A file the system will not read is not written over, and the user hears why.
+TEST(Startup, AFileThatCannotBeReadIsNeverWrittenOver) {
+    AppFixture f;
+    const auto settings_file = f.roaming() / "settings.json";
+    ASSERT_TRUE(platform::create_dirs(settings_file / "inside").ok());  // a folder where the file belongs
+    LauncherApp app = f.make();
+    EXPECT_FALSE(app.settings_writable);
+    EXPECT_TRUE(app.installed_writable);
+    ASSERT_EQ(app.toasts.size(), 1u);
+    EXPECT_NE(app.toasts[0].text.find(platform::path_to_utf8(settings_file)), std::string::npos);
+    (void)finish_frame(app);
+    EXPECT_TRUE(platform::path_exists(settings_file / "inside"));
+    EXPECT_TRUE(platform::path_exists(f.local() / "installed.json"));
+}
+
+// A save killed between writing its temporary file and the rename leaves that file;
+// the next start removes those of processes that no longer run.
+TEST(Startup, TemporaryFilesOfDeadLaunchersAreRemoved) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the test's child processes are POSIX tools";
+#endif
+    AppFixture f;
+    auto ended = platform::Child::start("true", {});
+    ASSERT_TRUE(ended.ok());
+    const long dead = ended->pid();
+    ASSERT_TRUE(ended->wait().ok());
+    auto running = platform::Child::start("sleep", {"60"});
+    ASSERT_TRUE(running.ok());
+    const long alive = running->pid();
+    const auto name = [](const char* stem, long pid) {
+        return std::string(stem) + "." + std::to_string(pid) + ".json.tmp";
+    };
+    const struct {
+        std::filesystem::path file;
+        bool kept;
+    } cases[] = {
+        {f.roaming() / name("settings", dead), false},
+        {f.local() / name("installed", dead), false},
+        {f.local() / name("feed", dead), false},
+        {f.local() / name("installed", alive), true},
+        {f.roaming() / name("settings", platform::process_id()), true},
+        {f.roaming() / "notes.json.tmp", true},
+        {f.roaming() / "settings.12ab.json.tmp", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(platform::create_dirs(c.file.parent_path()).ok());
+        ASSERT_TRUE(platform::write_file(c.file, "{").ok());
+    }
+    (void)f.make();
+    running->terminate();
+    for (const auto& c : cases) EXPECT_EQ(platform::path_exists(c.file), c.kept) << c.file;
+}
+
 }  // namespace
 }  // namespace ov

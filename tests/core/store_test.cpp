@@ -180,13 +180,64 @@ TEST(SettingsFile, LenientAllOrNothingReading) {
     }
 }
 
-TEST(SettingsFile, MissingOrInvalidUtf8FileGivesDefaults) {
+TEST(SettingsFile, MissingBlankOrInvalidUtf8File) {
     TempDir dir;
-    EXPECT_EQ(load_settings(dir / "settings.json"), Settings{});
-    write(dir / "settings.json", "{\"view\": \"Table\", \"install_root\": \"C:\\\\\xff\"}");
-    EXPECT_EQ(load_settings(dir / "settings.json"), Settings{});
-    write(dir / "settings.json", "{\"view\": \"Table\"}");
-    EXPECT_EQ(load_settings(dir / "settings.json").view, View::Table);
+    const fs::path file = dir / "settings.json";
+    EXPECT_EQ(read_settings(file).state, FileState::Missing);
+    EXPECT_EQ(load_settings(file), Settings{});
+    write(file, " \n");
+    EXPECT_EQ(read_settings(file).state, FileState::Missing);
+    // The setting with the bad byte goes; the rest of the file stays.
+    write(file, "{\"view\": \"Table\", \"install_root\": \"C:\\\\\xff\"}");
+    const auto damaged = read_settings(file);
+    EXPECT_EQ(damaged.state, FileState::Damaged);
+    EXPECT_EQ(damaged.value.view, View::Table);
+    EXPECT_EQ(damaged.value.install_root, std::nullopt);
+    EXPECT_EQ(damaged.bytes, read_back(file));
+    write(file, "{\"view\": \"Table\"}");
+    EXPECT_EQ(read_settings(file).state, FileState::Whole);
+    EXPECT_EQ(load_settings(file).view, View::Table);
+}
+
+// A damaged file gives back every setting that reads on its own.
+TEST(SettingsFile, DamagedFileKeepsEverySettingThatReads) {
+    const auto with = [](std::function<void(Settings&)> change) {
+        Settings s;
+        change(s);
+        return s;
+    };
+    const auto kept = [](Settings& s) {
+        s.view = View::Table;
+        s.pinned = {"a", "b"};
+    };
+    struct Case {
+        const char* text;
+        Settings expected;
+    };
+    const Case cases[] = {
+        {"{\"view\": \"Table\", \"pinned\": [\"a\", \"b\"],}", with(kept)},
+        {"{\"view\": \"Table\", \"theme\": \"dark\", \"pinned\": [\"a\", \"b\"]}", with(kept)},
+        {"{\"view\": \"Table\", \"launches\": {\"a\": -1}, \"pinned\": [\"a\", \"b\"]}", with(kept)},
+        {"{\"view\": \"Table\" \"pinned\": [\"a\", \"b\"]}", with(kept)},
+        {"{\"view\": \"Table\", \"notify\": nul, \"pinned\": [\"a\", \"b\"]}", with(kept)},
+        {"{\"view\": \"Table\", \"hidden\": [\"x\", 1], \"pinned\": [\"a\", \"b\"]} trailing", with(kept)},
+        {"{\"view\": \"Table\", \"view\": \"Table\", \"pinned\": [\"a\", \"b\"]}", with(kept)},
+        // Brackets and braces inside strings do not end a value.
+        {"{\"launch_flags\": {\"a\": \"--x=}]\\\"{\"}, \"bad\": , \"view\": \"Table\"}",
+         with([](Settings& s) {
+             s.launch_flags = {{"a", "--x=}]\"{"}};
+             s.view = View::Table;
+         })},
+        // Cut off inside a value: what came before it is kept.
+        {"{\"view\": \"Table\", \"pinned\": [\"a\", \"b\"], \"hidden\": [\"c\"", with(kept)},
+        {"{\"view\": \"Table\", \"pinned\": [\"a\", \"b\"], \"hid", with(kept)},
+        {"[{\"view\": \"Table\"}]", Settings{}},
+        {"garbage", Settings{}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(settings_from_json(c.text)) << c.text;
+        EXPECT_EQ(settings_salvaged(c.text), c.expected) << c.text;
+    }
 }
 
 TEST(SettingsFile, UnknownKeyIsDroppedByTheNextSave) {
@@ -219,6 +270,30 @@ TEST(InstalledFile, ExactLayout) {
               "    }\n"
               "  }\n"
               "}");
+}
+
+// Texts that need escaping are written as the JSON writer writes them; bytes that are
+// not UTF-8 become U+FFFD rather than a broken file.
+TEST(InstalledFile, EscapesInTheWrittenText) {
+    Installed installed;
+    installed.apps["q\"\\"] = {"1\n\t\x01\x1f", -7, "C:\\x \u00e9\u2713", "k\b\f\r", "\x7f/", true, "bad \xff\xfe"};
+    EXPECT_EQ(installed_to_json(installed),
+              "{\n"
+              "  \"apps\": {\n"
+              "    \"q\\\"\\\\\": {\n"
+              "      \"version\": \"1\\n\\t\\u0001\\u001f\",\n"
+              "      \"installed_at\": -7,\n"
+              "      \"path\": \"C:\\\\x \u00e9\u2713\",\n"
+              "      \"kind\": \"k\\b\\f\\r\",\n"
+              "      \"package\": \"\x7f/\",\n"
+              "      \"demo\": true,\n"
+              "      \"install_root\": \"bad \ufffd\ufffd\"\n"
+              "    }\n"
+              "  }\n"
+              "}");
+    const auto back = installed_from_json(installed_to_json(installed));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->find("q\"\\")->version, "1\n\t\x01\x1f");
 }
 
 TEST(InstalledFile, RoundTripAndFind) {
@@ -280,11 +355,41 @@ TEST(InstalledFile, AllOrNothingReading) {
     }
 }
 
-TEST(InstalledFile, MissingOrInvalidUtf8FileIsEmpty) {
+TEST(InstalledFile, MissingOrInvalidUtf8File) {
     TempDir dir;
     EXPECT_TRUE(load_installed(dir / "installed.json").apps.empty());
-    write(dir / "installed.json", "{\"apps\": {\"a\": {\"version\": \"1\xff\", \"installed_at\": 7}}}");
-    EXPECT_TRUE(load_installed(dir / "installed.json").apps.empty());
+    write(dir / "installed.json",
+          "{\"apps\": {\"a\": {\"version\": \"1\xff\", \"installed_at\": 7}, \"b\": {\"version\": \"2\", "
+          "\"installed_at\": 8}}}");
+    const auto loaded = read_installed(dir / "installed.json");
+    EXPECT_EQ(loaded.state, FileState::Damaged);
+    ASSERT_EQ(loaded.value.apps.size(), 1u);
+    EXPECT_EQ(loaded.value.find("b")->version, "2");
+}
+
+// A damaged file gives back every record that reads on its own.
+TEST(InstalledFile, DamagedFileKeepsEveryRecordThatReads) {
+    const std::string a =
+        "\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"path\": \"/apps/A\", \"kind\": \"zip\"}";
+    const std::string c = "\"c\": {\"version\": \"3.0\", \"installed_at\": 9}";
+    const std::string cases[] = {
+        "{\"apps\": {" + a + ", " + c + ",}}",
+        "{\"apps\": {" + a + ", \"b\": {\"version\": \"2.0\"}, " + c + "}}",
+        "{\"apps\": {" + a + ", \"b\": {\"version\": 2, \"installed_at\": 8}, " + c + "}}",
+        "{\"apps\": {" + a + ", \"b\": {\"version\": \"2\", \"version\": \"2\", \"installed_at\": 8}, " + c + "}}",
+        "{\"apps\": {" + a + ", \"b\": [1], " + c + "}} trailing",
+        "{\"apps\": {" + a + " " + c + "}}",
+        "{\"apps\": {" + a + ", \"b\": {\"version\": \"2\", \"installed_at\": 8,, }, " + c + "}}",
+        // Cut off in the middle of a third record.
+        "{\"apps\": {" + a + ", " + c + ", \"b\": {\"version\": \"2\", \"inst",
+    };
+    for (const auto& text : cases) {
+        EXPECT_FALSE(installed_from_json(text)) << text;
+        const Installed kept = installed_salvaged(text);
+        ASSERT_EQ(kept.apps.size(), 2u) << text;
+        EXPECT_EQ(*kept.find("a"), (InstalledApp{"1.0", 7, "/apps/A", "zip", "", false})) << text;
+        EXPECT_EQ(kept.find("c")->version, "3.0") << text;
+    }
 }
 
 // ---- Saving -------------------------------------------------------------------

@@ -107,5 +107,22 @@ TEST(FailureToast, IsShownWholeAboveTheToastsBeforeIt) {
     EXPECT_LT(tail[0].bottom, kHeight - 34);  // clear of the footer
 }
 
+// A damaged settings or installed-apps file is told once, whole, in the user's language.
+TEST(FailureToast, DamagedFilesAreToldWholeInSpanish) {
+    test::AppFixture fx;
+    ASSERT_TRUE(platform::create_dirs(fx.roaming()).ok());
+    ASSERT_TRUE(platform::create_dirs(fx.local()).ok());
+    ASSERT_TRUE(platform::write_file(fx.roaming() / "settings.json", "{\"language\": \"Spanish\", \"theme\": 5}").ok());
+    ASSERT_TRUE(platform::write_file(fx.local() / "installed.json", "{\"apps\": {\"heron\": 1,}}").ok());
+    LauncherApp app = fx.make();
+    ASSERT_EQ(app.toasts.size(), 2u);
+    test::Harness h{kWidth, kHeight};
+    h.frame([&] { draw_toasts(app, {0, 0, kWidth, kHeight}); });
+    for (const Toast& toast : app.toasts) {
+        EXPECT_TRUE(toast.text.find("no se pudo leer entero") != std::string::npos) << toast.text;
+        EXPECT_TRUE(text::shown(toast.text)) << toast.text;
+    }
+}
+
 }  // namespace
 }  // namespace ov

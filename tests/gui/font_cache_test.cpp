@@ -66,7 +66,8 @@ TEST(FontCache, AnAtlasReadsBackAsItWasBaked) {
     for (const float scale : {1.0f, 2.0f}) {
         Baked baked(scale);
         ImFontAtlas read;
-        ASSERT_TRUE(atlas_from_bytes(baked.bytes, kKey, std::size_t(baked.atlas->Fonts.Size), read)) << scale;
+        ASSERT_TRUE(atlas_from_bytes(baked.bytes, kKey, std::size_t(baked.atlas->Fonts.Size), baked_ranges(), read))
+            << scale;
         EXPECT_TRUE(read.IsBuilt());
         expect_same(*baked.atlas, read);
     }
@@ -86,11 +87,15 @@ TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
     const std::size_t font_header = (16 + 3 * sizeof(ImWchar) + 3) / 4 * 4 + 4;
     const std::size_t first_glyph =
         8 + 8 + 4 + 4 + 4 + 4 + sizeof(ImVec2) + sizeof(baked.atlas->TexUvLines) + font_header;
+    const std::size_t font_size = first_glyph - font_header;
+    // Plain ASCII only: the baked Latin-1 letters lie outside.
+    static constexpr ImWchar kAscii[] = {0x20, 0x7E, 0};
     struct Case {
         const char* what;
         std::string bytes;
         std::uint64_t key = kKey;
         std::size_t fonts;
+        const ImWchar* ranges = baked_ranges();
     };
     const Case cases[] = {
         {"empty", "", kKey, fonts},
@@ -107,10 +112,20 @@ TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
         {"glyph off the texture", at(first_glyph + 24, 7.5f), kKey, fonts},
         {"no glyphs", at(first_glyph - 4, std::uint32_t{0}), kKey, fonts},
         {"too many glyphs", at(first_glyph - 4, std::uint32_t{0xFFFFFFFF}), kKey, fonts},
+        // In range for a float, absurd for a bake.
+        {"glyph advance 1e30", at(first_glyph + 4, 1e30f), kKey, fonts},
+        {"glyph corner far away", at(first_glyph + 8, -5e30f), kKey, fonts},
+        {"font size 1e-30", at(font_size, 1e-30f), kKey, fonts},
+        {"font scale 1e30", at(font_size + 4, 1e30f), kKey, fonts},
+        {"ascent 1e30", at(font_size + 8, 1e30f), kKey, fonts},
+        {"white pixel off the texture", at(36, 2.0f), kKey, fonts},
+        {"line texture off the texture", at(44, -1.0f), kKey, fonts},
+        {"glyph rectangle inside out", at(first_glyph + 24, 1.0f), kKey, fonts},
+        {"code points not asked for", good, kKey, fonts, kAscii},
     };
     for (const Case& c : cases) {
         ImFontAtlas atlas;
-        EXPECT_FALSE(atlas_from_bytes(c.bytes, c.key, c.fonts, atlas)) << c.what;
+        EXPECT_FALSE(atlas_from_bytes(c.bytes, c.key, c.fonts, c.ranges, atlas)) << c.what;
         EXPECT_EQ(atlas.Fonts.Size, 0) << c.what;
         EXPECT_FALSE(atlas.IsBuilt()) << c.what;
     }
@@ -134,7 +149,7 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
         std::memcpy(&k, bytes.data() + 8, sizeof k);
         return k;
     }();
-    ASSERT_TRUE(atlas_from_bytes(bytes, key, std::size_t(plain.atlas->Fonts.Size), marked));
+    ASSERT_TRUE(atlas_from_bytes(bytes, key, std::size_t(plain.atlas->Fonts.Size), baked_ranges(), marked));
     marked.Fonts[0]->Glyphs[0].AdvanceX += 1;
     ASSERT_TRUE(platform::write_file(path, atlas_to_bytes(marked, key)));
     {

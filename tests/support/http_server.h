@@ -74,6 +74,12 @@ public:
         drips_.insert(path);
     }
 
+    // The path answers 200 with headers far larger than a client takes (400 KB).
+    void big_headers(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        big_headers_.insert(path);
+    }
+
     void put(const std::string& path, std::string body) {
         std::lock_guard lock(mutex_);
         files_[path] = std::move(body);
@@ -124,6 +130,12 @@ private:
         seen_.push_back({req.path, req.get_header_value("Range")});
         if (const auto to = redirects_.find(req.path); to != redirects_.end()) {
             res.set_redirect(to->second, 302);
+            return;
+        }
+        if (big_headers_.contains(req.path)) {
+            res.status = 200;
+            for (int i = 0; i < 40; ++i) res.set_header("X-Padding-" + std::to_string(i), std::string(10000, 'a'));
+            res.set_content("hi", "text/plain");
             return;
         }
         if (endless_.contains(req.path) || drips_.contains(req.path)) {
@@ -212,6 +224,7 @@ private:
     std::map<std::string, std::string> redirects_;
     std::set<std::string> endless_;
     std::set<std::string> drips_;
+    std::set<std::string> big_headers_;
     std::vector<SeenRequest> seen_;
     std::optional<std::size_t> hold_at_;
     int missing_status_ = 404;

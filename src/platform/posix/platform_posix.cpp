@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -347,6 +348,12 @@ long Child::pid() const { return pid_; }
 
 long process_id() { return static_cast<long>(::getpid()); }
 
+bool process_alive(long pid) {
+    if (pid <= 0) return false;
+    // Signal 0 only checks; EPERM means it runs as another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 Status start_detached(const std::string& program, const std::vector<std::string>& args) {
     Argv argv(program, args);
     int pipe_fds[2];
@@ -457,14 +464,21 @@ bool has_control(std::string_view text) {
     return false;
 }
 
-// The part of a file name made from an app id: letters, digits, "-" and "_".
+// The part of a file name made from an app id: letters, digits, "-" and "_". An id
+// that had to be cleaned gets a short hash of itself, so that "a.b" and "a_b" never
+// share a file.
 std::string id_part(std::string_view id) {
     std::string out;
     for (char c : id) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         out += plain ? c : '_';
     }
-    return out.empty() ? "_" : out;
+    if (!id.empty() && out == id) return out;
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(hash));
+    return (out.empty() ? "_" : out) + "-" + hex;
 }
 
 fs::path menu_icon_path(std::string_view id) {
@@ -496,7 +510,12 @@ Status add_menu_entry(const MenuEntry& entry) {
     if (!strictly_inside(entry.program, entry.folder)) return Error{"the program is not inside the app's folder"};
     const std::string program = entry.program.string();
     if (has_control(program) || has_control(entry.folder.string())) return Error{"the app's path cannot be written to a desktop entry"};
-    std::string exec = desktop_exec_quote(program);
+    // GLib looks for the program before it undoes "%%": a path with "%" starts through
+    // the shell, which gets the path as an argument, where "%%" is undone.
+    std::string exec =
+        program.find('%') == std::string::npos
+            ? desktop_exec_quote(program)
+            : "/bin/sh -c " + desktop_exec_quote("exec \"$0\" \"$@\"") + " " + desktop_exec_quote(program);
     for (const std::string& arg : entry.args) {
         if (has_control(arg)) return Error{"an argument of the app cannot be written to a desktop entry"};
         exec += ' ' + desktop_exec_quote(arg);
