@@ -2,7 +2,7 @@
 // to <bin>\<name>.exe, it writes its arguments, one per line in UTF-8, to
 // <bin>\..\stand-in-log\<name>.args (written aside, then renamed over), and exits
 // with the number in <bin>\<name>.exit (0 when there is none). Named curl, it also
-// writes a few bytes to the file after "-o", as a download would.
+// writes a few bytes to the file after "-o", as a download would, starting as a zip does.
 #include <windows.h>
 
 #include <filesystem>
@@ -38,7 +38,8 @@ int wmain(int argc, wchar_t** argv) {
     if (name == L"curl") {
         for (int i = 1; i + 1 < argc; ++i)
             if (std::wstring_view(argv[i]) == L"-o")
-                std::ofstream(std::filesystem::path(argv[i + 1]), std::ios::binary) << "download\n";
+                // Begins as a zip archive does, so a .zip gets past the signature check.
+                std::ofstream(std::filesystem::path(argv[i + 1]), std::ios::binary) << "PK\x03\x04" "download\n";
     }
     int code = 0;
     std::ifstream exit_file(std::filesystem::path(bin + L"\\" + name + L".exit"));
