@@ -121,7 +121,13 @@ flock /tmp/suiteov-build.lock cmake --build "$build" -j"$jobs" --target suiteov_
 # ctest starts each test as "wine suiteov_tests.exe --gtest_filter=...".
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
+# Wine's desktop takes its screen from the display of the server's first program; the
+# server of the suites above has none (a 1024 x 768 stand-in). Each window below gets a
+# server of its own, started under its virtual X server.
+fresh_wine_server() { wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; }
+
 # The launcher itself draws its window under a virtual X server and saves the picture.
+fresh_wine_server
 shot=$build/screenshot.png
 rm -f "$shot"
 timeout 300 xvfb-run -a -s "-screen 0 1920x1080x24" wine "$build/suiteov.exe" --screenshot "$shot" \
@@ -138,6 +144,7 @@ echo "windows: suiteov.exe drew a ${width}x${height} picture ($shot)"
 # suiteov.exe as a window under a window manager, driven by a real pointer: resizing,
 # maximizing, the title bar's double click, a second start, and opening an app
 # unpacked under a folder with accents and a space.
+fresh_wine_server
 timeout 600 xvfb-run -a -s "-screen 0 1600x900x24" tests/win32/window_session.sh "$build/suiteov.exe" \
   "$build/tests/test_child.exe" "$build/window-session" </dev/null
 
