@@ -49,13 +49,19 @@ wine "$exe" >"$out/launcher.log" 2>&1 &
 app=$!
 trap 'kill $app $wm 2>/dev/null || true' EXIT
 
-window=
-for _ in $(seq 1 600); do
-  window=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "suiteov.exe showed no window"
+# The launcher's window while it is shown; nothing while minimized.
+shown_window() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1; }
+# Waits up to $1 tenths of a second until the window is shown ("yes") or not ("no").
+wait_shown() {
+  for _ in $(seq 1 "$1"); do
+    if [ -n "$(shown_window)" ]; then [ "$2" = yes ] && return 0; else [ "$2" = no ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_shown 600 yes || fail "suiteov.exe showed no window"
+window=$(shown_window)
 sleep 3  # its first frames and the window manager's placement
 
 now() {
@@ -154,21 +160,11 @@ echo "double-clicked again $back" >>"$out/geometry"
 
 # Minimized, then started again: the second start hands over and leaves.
 press $(($(width_of "$back") - 115)) 23
-for _ in $(seq 1 300); do
-  [ -z "$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null)" ] && break
-  sleep 0.1
-done
-[ -z "$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null)" ] || fail "the minimize button left the window shown"
+wait_shown 300 no || fail "the minimize button left the window shown"
 rc=0
 timeout 120 wine "$exe" >"$out/second.log" 2>&1 || rc=$?
 [ "$rc" = 0 ] || fail "the second start ended with $rc"
-shown=
-for _ in $(seq 1 300); do
-  shown=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1) || true
-  [ -n "$shown" ] && break
-  sleep 0.1
-done
-[ -n "$shown" ] || fail "a second start did not bring the minimized window back"
+wait_shown 300 yes || fail "a second start did not bring the minimized window back"
 sleep 2
 
 # "Open" on the portable app's card starts its program under "José Núñez".
