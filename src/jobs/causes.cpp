@@ -4,7 +4,9 @@
 #include <charconv>
 
 #include "base/ascii.h"
+#include "i18n/reader_text.h"
 #include "i18n/translate.h"
+#include "jobs/feed.h"
 #include "store/values.h"
 
 namespace ov {
@@ -33,7 +35,10 @@ std::string failure_text(const Failure& failure, bool spanish) {
     values.reserve(failure.values.size());
     for (const auto& [name, value] : failure.values) values.emplace_back(name, value);
     std::string text = fill(tr(spanish, failure.cause), values);
-    if (!failure.detail.empty()) text += " (" + system_text(spanish, failure.detail) + ")";
+    if (failure.detail.empty()) return text;
+    // A feed that is no catalog carries the catalog reader's message, not the system's.
+    const bool from_reader = failure.cause == feed_cause::kNotCatalog;
+    text += " (" + (from_reader ? reader_text(spanish, failure.detail) : system_text(spanish, failure.detail)) + ")";
     return text;
 }
 

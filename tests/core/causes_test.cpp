@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "jobs/feed.h"
 #include "support/temp_dir.h"
 
 namespace ov {
@@ -166,6 +167,19 @@ TEST(Causes, TheLastResponseOfAHeaderDumpCounts) {
     // The server's own reason text is never shown.
     EXPECT_EQ(status_words(404), "404 Not Found");
     EXPECT_EQ(status_words(599), "599");
+}
+
+}  // namespace
+}  // namespace ov
+
+namespace ov {
+namespace {
+
+TEST(Causes, AFeedThatIsNoCatalogCarriesTheReadersMessageInTheUsersLanguage) {
+    const Failure failure{feed_cause::kNotCatalog, {}, "app 1 (\"x\"): missing required key \"name\" (line 1, column 1)"};
+    EXPECT_EQ(failure_text(failure, true),
+              "la fuente no es un catálogo válido; avisa al editor de la fuente (aplicación 1 (\"x\"): falta la clave "
+              "obligatoria \"name\" (línea 1, columna 1))");
 }
 
 }  // namespace

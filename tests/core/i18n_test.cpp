@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "i18n/dates.h"
+#include "i18n/reader_text.h"
 #include "i18n/translate.h"
 #include "platform/platform.h"
 
@@ -259,6 +261,48 @@ TEST(Ago, CalendarDatesAgreeWithTheStandardLibrary) {
                         static_cast<unsigned>(date.day()));
         const std::int64_t then = days * 86400 + 86399;  // last second of the day
         EXPECT_EQ(ago(false, then, then + 40 * 86400), expected) << days;
+    }
+}
+
+}  // namespace
+}  // namespace ov
+
+namespace ov {
+namespace {
+
+// The catalog reader's messages, as real broken catalogs give them, read in Spanish.
+TEST(ReaderText, TheCatalogReadersCommonMessagesReadInSpanish) {
+    struct Case {
+        std::string_view toml;
+        std::string_view spanish;
+    };
+    const Case cases[] = {
+        {"[[apps]]\nid = \"mine\"\nname = \n",
+         "Error al leer un par clave-valor: se esperaba un valor, pero hay \'\\n\' (línea 3, columna 8)"},
+        {"[[apps]]\nid = \"mine\"\n",
+         "aplicación 1 (\"mine\"): falta la clave obligatoria \"name\" (línea 1, columna 1)"},
+        {"[[apps]]\nid = \"mine\"\nname = 3\n",
+         "aplicación 1 (\"mine\"): la clave \"name\" debe ser un texto, no un número entero (línea 3, columna 8)"},
+        {"[[apps]]\nid = \"key app\"\nname = \"a\"\ncolor = [1, 2]\n",
+         "aplicación 1 (\"key app\"): la clave \"color\" debe ser tres enteros de 0 a 255, no 2 valores (línea 4, columna 9)"},
+        {"[[apps]]\nid = \"x\"\nname = \"a\"\nreleases = [{ version = \"1\", sha256 = \"zz\" }]\n",
+         "aplicación 1 (\"x\"), versión 1: la clave \"sha256\" debe ser 64 cifras hexadecimales (línea 4, columna 39)"},
+        {"apps = [1, 2,\n",
+         "Error al leer una lista: el archivo termina antes de tiempo (línea 1, columna 15)"},
+        {"[[apps]]\nid = \"x\"\nname = \"a\"\n[[apps]]\nid = \"y\"\nname = \"b\"\nfeatures = 4\n",
+         "aplicación 2 (\"y\"): la clave \"features\" debe ser una lista de tablas, no un número entero (línea 7, columna 12)"},
+        {"[apps]\n[apps]\n",
+         "Error al leer el encabezado de una tabla: no se puede definir otra vez la tabla \'apps\' (línea 2, columna 1)"},
+        {"x = \"abc\n",
+         "Error al leer un texto: no se admiten caracteres de control sin escapar, salvo el tabulador (U+0009) (línea 1, columna 9)"},
+        {"apps = 7\n",
+         "la clave \"apps\" debe ser una lista de tablas, no un número entero (línea 1, columna 8)"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parse_catalog(c.toml);
+        ASSERT_FALSE(parsed) << c.toml;
+        EXPECT_EQ(reader_text(true, parsed.error()), c.spanish);
+        EXPECT_EQ(reader_text(false, parsed.error()), parsed.error());
     }
 }
 

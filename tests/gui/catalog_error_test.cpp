@@ -63,7 +63,9 @@ TEST_F(CatalogErrorBar, ABrokenCatalogIsShownFromTheFirstFrameUntilItIsFixed) {
 
     app.spanish = true;
     h.frame(draw);
-    EXPECT_TRUE(text::shown("No se pudo leer el catálogo: " + *app.catalog_error));
+    // The reader's detail is in Spanish too.
+    EXPECT_TRUE(text::shown("No se pudo leer el catálogo: Error al leer un par clave-valor: se esperaba un valor, "
+                            "pero hay '\\n' (línea 3, columna 8)"));
     EXPECT_TRUE(text::shown("Se muestran las aplicaciones integradas."));
     EXPECT_TRUE(text::shown("ABRIR EL ARCHIVO DEL CATÁLOGO"));
 

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "app/launcher_app.h"
+#include "i18n/reader_text.h"
 #include "i18n/translate.h"
 #include "platform/platform.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/focus.h"
 
 namespace ov {
 namespace {
@@ -33,7 +35,7 @@ ui::Rect draw_catalog_error_bar(LauncherApp& app, const ui::Rect& area) {
     const float button_width = ui::layout(caps_job(open, 11, p.text, 1.4f)).size.x + 32;
     const float text_width = std::max(ui::width(area) - 2 * kMarginX - button_width - kButtonGap, 120.0f);
 
-    const std::string message = fill(app.t("The catalog couldn't be read: {e}"), {{"e", *app.catalog_error}});
+    const std::string message = fill(app.t("The catalog couldn't be read: {e}"), {{"e", reader_text(app.spanish, *app.catalog_error)}});
     const ui::TextLayout said = ui::layout(message, {proportional_font(13.5f), p.text, 0},
                                            {.max_width = text_width, .max_rows = kMessageRows});
     // The file's path, cut at any character: it is one long word.
@@ -62,6 +64,7 @@ ui::Rect draw_catalog_error_bar(LauncherApp& app, const ui::Rect& area) {
                                mid + kButtonHeight / 2};
     if (button(ImGui::GetID("catalog-error-open"), button_rect, open, ButtonKind::Outline, p).clicked)
         app.actions.push_back(action::OpenCatalog{});
+    ui::tab_stop(ImGui::GetID("catalog-error-open"), button_rect);
 
     return {area.left, bar.bottom, area.right, area.bottom};
 }
