@@ -27,6 +27,7 @@
 #include "theme/app_icon.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/focus.h"
 
 namespace ov {
 namespace {
@@ -97,6 +98,7 @@ bool link(const Body& b, const char* id, std::string_view text, float size, Colo
     const float top = take(b, laid.size.y);
     ui::paint(b.painter, {b.x, top}, laid);
     const ui::Response r = ui::interact(ImGui::GetID(id), ui::rect_at({b.x, top}, laid.size));
+    ui::tab_stop(ImGui::GetID(id), r.rect);
     pointing_hand(r);
     if (r.hovered) {
         const float y = top + laid.size.y - 0.5f;
@@ -163,6 +165,7 @@ void button_row(const Body& b, AppStatus status) {
     const auto show = [&](const char* key, const ui::Rect& r, std::string_view label, ButtonKind kind,
                           std::optional<Action> action) {
         const bool clicked = button(ImGui::GetID(key), r, label, kind, b.palette, action.has_value()).clicked;
+        if (action) ui::tab_stop(ImGui::GetID(key), r);
         if (clicked && action) app.actions.push_back(std::move(*action));
     };
     switch (status) {
@@ -226,11 +229,14 @@ void pictures(const Body& b) {
     for (std::size_t i = 0; i < shots.size(); ++i) {
         const float x = b.x + float(i % 2) * (tw + 10);
         const float y = top + float(i / 2) * (th + 36);
-        if (!ImGui::IsRectVisible({x, y}, {x + tw, y + th + 36})) continue;
         const ui::Rect r{x, y, x + tw, y + th};
         ImGui::PushID(int(i));
-        const ui::Response response = ui::interact(ImGui::GetID("shot"), r);
+        const ImGuiID id = ImGui::GetID("shot");
         ImGui::PopID();
+        // Out of view it still takes its place in the tab order; the ring scrolls it in.
+        ui::tab_stop(id, r, ui::StopKind::Control, 6);
+        if (!ImGui::IsRectVisible({x, y}, {x + tw, y + th + 36})) continue;
+        const ui::Response response = ui::interact(id, r);
         draw_shot(b.painter, r, brand_color(b.entry), i, response.hovered, b.palette);
         draw_elided(b.painter, x, r.bottom + 6, shots[i].caption, proportional_font(12.5f), b.palette.text_dim, tw);
         hover_text(response, shots[i].caption);
@@ -276,6 +282,8 @@ bool plain_button(const Body& b, const char* id, std::string_view text, std::str
     const float height = ui::layout_rows(text, format, {}, 0, 0).size.y + 10;
     const float y = ImGui::GetCursorScreenPos().y;
     if (ImGui::IsClippedEx({b.x, y - 1, b.x + b.width, y + height + 1}, key)) {
+        // Out of view it still takes its place in the tab order; the ring scrolls it in.
+        ui::tab_stop(key, {b.x, y, b.x + b.width, y + height});
         take(b, height);
         return false;
     }
@@ -283,6 +291,7 @@ bool plain_button(const Body& b, const char* id, std::string_view text, std::str
     const float top = take(b, laid.size.y + 10);
     const ui::Rect r{b.x, top, b.x + laid.size.x + 20, top + laid.size.y + 10};
     const ui::Response response = ui::interact(key, r);
+    ui::tab_stop(key, r);
     if (response.hovered) b.painter->AddRectFilled(ui::min(r), ui::max(r), b.palette.bg_hover);
     b.painter->AddRect(ui::min(r), ui::max(r), b.palette.border);
     ui::paint(b.painter, {r.left + 10, r.top + 5}, laid);
@@ -380,6 +389,7 @@ void header(LauncherApp& app, ImDrawList* painter, const ui::Rect& drawer) {
         const ui::Rect r{left, top, left + kHeaderButton, top + kHeaderHeight - 1};
         left += kHeaderButton;
         const ui::Response response = ui::interact(ImGui::GetID(hb.id), r);
+        ui::tab_stop(ImGui::GetID(hb.id), {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
         if (response.hovered) painter->AddRectFilled(ui::min(r), ui::max(r), p.bg_hover);
         const ImVec2 c = ui::center(r);
         if (hb.glyph) {
@@ -442,6 +452,7 @@ void draw_details(LauncherApp& app, const ui::Rect& screen) {
 
     // A window of its own keeps the drawer above the list's scroll regions.
     begin_overlay("##details", area);
+    ui::begin_trap(ImGui::GetID("details-trap"));
 
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->AddRectFilled(ui::min(area), ui::max(area), rgba(0, 0, 0, p.dark ? 120 : 70));
@@ -453,6 +464,7 @@ void draw_details(LauncherApp& app, const ui::Rect& screen) {
 
     header(app, painter, drawer);
     body(app, *entry, {drawer.left + 1, drawer.top + kHeaderHeight, drawer.right - 1, drawer.bottom});
+    ui::end_trap();
     ImGui::End();
 }
 

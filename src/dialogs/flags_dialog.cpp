@@ -10,6 +10,7 @@
 #include "i18n/translate.h"
 #include "store/values.h"
 #include "theme/fonts.h"
+#include "ui/focus.h"
 
 namespace ov {
 
@@ -28,9 +29,10 @@ void draw_flags_dialog(LauncherApp& app) {
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {8, 8});
         ImGui::SetNextItemWidth(-FLT_MIN);
         // Typing goes to the field from the moment the dialog shows.
-        if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+        if (ImGui::IsWindowAppearing() || ui::focus_arrived(ImGui::GetID("##flags"))) ImGui::SetKeyboardFocusHere();
         const bool entered =
             ImGui::InputTextWithHint("##flags", "--flag \"\u2026\"", &text, ImGuiInputTextFlags_EnterReturnsTrue);
+        ui::last_item_stop();
         ImGui::PopStyleVar();
         ImGui::PopFont();
 

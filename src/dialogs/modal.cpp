@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include "theme/primitives.h"
+#include "ui/focus.h"
 #include "ui/interact.h"
 
 namespace ov {
@@ -57,7 +58,9 @@ bool modal(const char* name, float content_width, const Palette& palette, const 
             open = false;
     }
     if (open && pressed_outside()) open = false;
+    ui::begin_trap(ImGui::GetID("modal-trap"));
     if (open) open = body();
+    ui::end_trap();
     if (!open) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
     return open;
@@ -85,6 +88,7 @@ void draw_x(ImDrawList* painter, ImVec2 centre, float r, ImU32 colour) {
 bool close_button(ImGuiID id, ImVec2 top_left, std::string_view tooltip, const Palette& palette) {
     const ui::Rect rect = ui::rect_at(top_left, {30, 30});
     const ui::Response response = ui::interact(id, rect);
+    ui::tab_stop(id, rect);
     ImDrawList* painter = ImGui::GetWindowDrawList();
     if (response.hovered) painter->AddRectFilled(ui::min(rect), ui::max(rect), palette.bg_hover);
     draw_x(painter, ui::center(rect), 5, palette.text);
@@ -99,12 +103,13 @@ ButtonRow button_row(std::string_view cancel, std::string_view confirm, const Pa
     ImGui::Dummy({right - top.x, 34});
     const float bottom = top.y + 34;
     ButtonRow row;
-    row.cancel = button(ImGui::GetID("cancel"), {right - 288, top.y, right - 148, bottom}, cancel,
-                        ButtonKind::Outline, palette)
-                     .clicked;
-    row.confirm = button(ImGui::GetID("confirm"), {right - 140, top.y, right, bottom}, confirm, ButtonKind::Solid,
-                         palette, confirm_enabled)
+    const ui::Rect cancel_rect{right - 288, top.y, right - 148, bottom};
+    const ui::Rect confirm_rect{right - 140, top.y, right, bottom};
+    row.cancel = button(ImGui::GetID("cancel"), cancel_rect, cancel, ButtonKind::Outline, palette).clicked;
+    ui::tab_stop(ImGui::GetID("cancel"), cancel_rect);
+    row.confirm = button(ImGui::GetID("confirm"), confirm_rect, confirm, ButtonKind::Solid, palette, confirm_enabled)
                       .clicked;
+    if (confirm_enabled) ui::tab_stop(ImGui::GetID("confirm"), confirm_rect);
     return row;
 }
 

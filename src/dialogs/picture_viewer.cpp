@@ -13,6 +13,7 @@
 #include "dialogs/shot.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/focus.h"
 
 namespace ov {
 
@@ -32,6 +33,7 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
 
     // A window of its own, brought above the drawer whenever it opens.
     begin_overlay("##picture-viewer", screen);
+    ui::begin_trap(ImGui::GetID("viewer-trap"));
 
     const float w = ui::width(screen);
     const float h = ui::height(screen);
@@ -52,7 +54,9 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     };
     Arrow arrows[] = {{"previous", "\u2039", picture.left - 40, -1, {}}, {"next", "\u203A", picture.right + 40, 1, {}}};
     for (Arrow& a : arrows) {
-        a.response = ui::interact(ImGui::GetID(a.id), {a.x - 24, mid.y - 24, a.x + 24, mid.y + 24});
+        const ui::Rect rect{a.x - 24, mid.y - 24, a.x + 24, mid.y + 24};
+        a.response = ui::interact(ImGui::GetID(a.id), rect);
+        ui::tab_stop(ImGui::GetID(a.id), rect, ui::StopKind::Control, 24);
         if (a.response.clicked) step(a.step);
     }
 
@@ -68,6 +72,7 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
         draw_text(painter, a.x, mid.y, Anchor::center(), a.glyph, proportional_font(40), colour);
         if (a.response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
+    ui::end_trap();
     ImGui::End();
 
     if (overlay.clicked) app.lightbox.reset();

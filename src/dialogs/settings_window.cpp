@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/focus.h"
 
 namespace ov {
 namespace {
@@ -49,6 +50,7 @@ void radio_buttons(const char* id, std::initializer_list<Choice<E>> choices, E& 
         if (index > 0) ImGui::SameLine();
         ImGui::PushID(index++);
         if (ImGui::RadioButton(label(choice.text, "radio").c_str(), value == choice.value)) value = choice.value;
+        ui::last_item_stop();
         ImGui::PopID();
     }
     ImGui::PopID();
@@ -61,7 +63,9 @@ void row_label(std::string_view text) {
 }
 
 bool checkbox(std::string_view text, const char* id, bool& value) {
-    return ImGui::Checkbox(label(text, id).c_str(), &value);
+    const bool changed = ImGui::Checkbox(label(text, id).c_str(), &value);
+    ui::last_item_stop();
+    return changed;
 }
 
 void check_every_row(const LauncherApp& app, CheckEvery& value) {
@@ -79,13 +83,20 @@ void check_every_row(const LauncherApp& app, CheckEvery& value) {
         if (c.value == value) current = c.text;
     }
     const ImGuiStyle& style = ImGui::GetStyle();
-    ImGui::SetNextItemWidth(widest + style.FramePadding.x * 2 + ImGui::GetFrameHeight());
+    const float width = widest + style.FramePadding.x * 2 + ImGui::GetFrameHeight();
+    // The box opens from its own press, so it is a stop before it is drawn.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ui::stock_stop(ImGui::GetID("##check-every"), {at.x, at.y, at.x + width, at.y + ImGui::GetFrameHeight()});
+    ImGui::SetNextItemWidth(width);
     if (!ImGui::BeginCombo("##check-every", std::string(current).c_str())) return;
+    ui::begin_trap(ImGui::GetID("check-every-list"), true);
     int index = 0;
     for (const auto& c : choices) {
         const std::string id = "choice" + std::to_string(index++);
         if (ImGui::Selectable(label(c.text, id).c_str(), c.value == value)) value = c.value;
+        ui::last_item_stop();
     }
+    ui::end_trap();
     ImGui::EndCombo();
 }
 
@@ -97,9 +108,12 @@ void install_folder_row(const LauncherApp& app, std::optional<std::string>& inst
     const std::string hint =
         std::string(app.t("System default")) + " \u2014 " + platform::path_to_utf8(Paths::default_install_root());
     ImGui::SetNextItemWidth(420);
+    if (ui::focus_arrived(ImGui::GetID("##install-folder"))) ImGui::SetKeyboardFocusHere();
     ImGui::InputTextWithHint("##install-folder", hint.c_str(), &folder);
+    ui::last_item_stop();
     ImGui::SameLine();
     if (ImGui::Button(label(app.t("Use default"), "use-default").c_str())) folder.clear();
+    ui::last_item_stop();
     const std::string_view trimmed = trim(folder);
     const bool relative = !trimmed.empty() && !platform::path_from_utf8(trimmed).is_absolute();
     if (trimmed.empty()) install_root.reset();
@@ -126,6 +140,7 @@ void hidden_rows(const LauncherApp& app, std::vector<std::string>& hidden, const
         ImGui::TextUnformatted(name.data(), name.data() + name.size());
         ImGui::SameLine();
         if (ImGui::SmallButton(label(app.t("Unhide App"), "unhide").c_str())) unhide = hidden[i];
+        ui::last_item_stop();
         ImGui::PopID();
     }
     if (unhide) std::erase(hidden, *unhide);
@@ -204,6 +219,7 @@ void body(LauncherApp& app, Settings& s) {
     wrapped_label(platform::path_to_utf8(app.paths.catalog()), mono_font(11.5f), p.text_faint);
     if (ImGui::Button(label(app.t("Open catalog file"), "open-catalog").c_str()))
         app.actions.push_back(action::OpenCatalog{});
+    ui::last_item_stop();
     ImGui::Dummy({0, 10});
 }
 

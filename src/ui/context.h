@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/focus.h"
 #include "ui/frame.h"
 #include "ui/layer.h"
 #include "ui/shadows.h"
@@ -38,6 +39,7 @@ struct Context {
     // Per family, ascending by size.
     std::array<std::vector<BakedFont>, 3> fonts;
     Shadows shadows;
+    FocusState focus;
     // Render-to-texture for pictures that rarely change; the window shell sets
     // it, headless tests leave it empty. The one layer kept is the backdrop.
     LayerRenderer render_layer;

@@ -51,6 +51,7 @@ struct Frame {
     std::optional<bool> system_dark;        // the desktop's preference, when it has one
     std::optional<Image> screenshot;        // delivered a frame after it was requested
     bool find_pressed = false;              // Ctrl+F since the last frame
+    bool menu_pressed = false;              // Shift+F10 or the Menu key since the last frame
     bool double_click = false;              // the system counted the last primary press as a second click
     // To the shell.
     FrameRequests out;

@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include "ui/focus.h"
+
 namespace ov::ui {
 
 Response interact(ImGuiID id, const Rect& rect, Sense sense) {
@@ -34,6 +36,8 @@ Response interact(ImGuiID id, const Rect& rect, Sense sense) {
             };
             r.drag_started = dist2(now) >= t2 && dist2(before) < t2;
         }
+        // Space or Enter on the control that has the keyboard is a click.
+        if (activated(id)) r.clicked = true;
     }
     ImGui::SetItemAllowOverlap();
     return r;

@@ -21,6 +21,7 @@
 #include "base/fingerprint.h"
 #include "platform/platform.h"
 #include "ui/context.h"
+#include "ui/focus.h"
 #include "ui/gl_textures.h"
 #include "ui/interact.h"
 #include "ui/native_handle.h"
@@ -187,7 +188,9 @@ void frame_body(Frame& frame, const FrameFn& update) {
                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(3);
+    begin_focus_frame(frame);
     if (update) update(frame);
+    end_focus_frame();
     ImGui::End();
     ImGui::Render();
     context().shadows.add_to(*ImGui::GetDrawData());
@@ -398,6 +401,7 @@ public:
     bool running = true;
     bool events_since_present = false;
     bool find_pressed = false;
+    bool menu_pressed = false;
     bool double_click = false;
     bool display_changed = false;
     std::optional<ImVec2> pressed_at;  // where the primary button last went down
@@ -472,6 +476,11 @@ private:
         // ImGui names no key for F; the shell tells the app of Ctrl+F.
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_f && (event.key.keysym.mod & KMOD_CTRL))
             find_pressed = true;
+        // Nor for the keys that open a control's menu.
+        if (event.type == SDL_KEYDOWN &&
+            (event.key.keysym.sym == SDLK_APPLICATION || event.key.keysym.sym == SDLK_MENU ||
+             (event.key.keysym.sym == SDLK_F10 && (event.key.keysym.mod & KMOD_SHIFT))))
+            menu_pressed = true;
         if (event.type == SDL_QUIT) running = false;
         const Uint32 id = SDL_GetWindowID(window);
         if (event.type == SDL_MOUSEMOTION && event.motion.windowID == id)
@@ -652,6 +661,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         was_away = frame.away;
         frame.screenshot = std::exchange(picture, std::nullopt);
         frame.find_pressed = std::exchange(input.find_pressed, false);
+        frame.menu_pressed = std::exchange(input.menu_pressed, false);
         frame.double_click = std::exchange(input.double_click, false);
 
         if (std::exchange(input.display_changed, false)) {

@@ -108,6 +108,7 @@ ui::FrameRequests Harness::run(const ui::FrameFn& draw) {
     frame.screenshot = std::move(input_.screenshot);
     input_.screenshot.reset();
     frame.find_pressed = std::exchange(input_.find_pressed, false);
+    frame.menu_pressed = std::exchange(input_.menu_pressed, false);
 
     try {
         ui::frame_body(frame, draw);

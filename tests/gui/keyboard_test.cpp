@@ -8,6 +8,7 @@
 
 #include "app/launcher_app.h"
 #include "app/views/keyboard.h"
+#include "ui/focus.h"
 #include "app/views/views.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
@@ -54,18 +55,18 @@ protected:
     };
 };
 
-TEST_F(KeyboardTest, ArrowsMoveTheFocusAndEnterAndSpaceAct) {
+TEST_F(KeyboardTest, ArrowsMoveTheRingInTheListAndEnterAndSpaceAct) {
     for (const View view : {View::Grid, View::Table}) {
         app.settings.view = view;
         app.focused.reset();
         app.actions.clear();
+        h.frame([] { ui::set_focus(0, false); });
         h.rest(draw);
-        h.key(ImGuiKey_DownArrow, draw);
+        h.key(ImGuiKey_DownArrow, draw);  // nothing had the keyboard: the list takes it
         EXPECT_EQ(app.focused, "alpha");  // installed apps come first
-        h.key(ImGuiKey_Tab, draw);
+        h.key(ImGuiKey_DownArrow, draw);
         EXPECT_EQ(app.focused, "beta");
-        h.key(ImGuiKey_Tab, draw, false, true);
-        EXPECT_EQ(app.focused, "alpha");
+        h.key(ImGuiKey_UpArrow, draw);
         h.key(ImGuiKey_UpArrow, draw);
         EXPECT_EQ(app.focused, "alpha");  // stays at the first
 
@@ -77,6 +78,58 @@ TEST_F(KeyboardTest, ArrowsMoveTheFocusAndEnterAndSpaceAct) {
         ASSERT_EQ(app.actions.size(), 2u);
         EXPECT_TRUE(std::holds_alternative<action::Install>(app.actions[1]));  // beta's main button
         EXPECT_EQ(test::action_id(app.actions[1]), "beta");
+        EXPECT_EQ(app.search, "");  // the space pressed the button and typed nothing
+    }
+}
+
+TEST_F(KeyboardTest, TheListIsOneStopThatKeepsItsPlace) {
+    h.rest(draw);
+    h.key(ImGuiKey_DownArrow, draw);
+    h.key(ImGuiKey_DownArrow, draw);
+    ASSERT_EQ(app.focused, "beta");
+    EXPECT_TRUE(list_ring_on(app, "beta"));
+    h.key(ImGuiKey_Tab, draw);  // out of the list, to the next control
+    EXPECT_FALSE(list_ring_on(app, "beta"));
+    h.key(ImGuiKey_Tab, draw, false, true);  // and back, on the app it left
+    EXPECT_TRUE(list_ring_on(app, "beta"));
+}
+
+TEST_F(KeyboardTest, TabFromTheSearchBoxGoesToTheFirstAppShown) {
+    h.rest(draw);
+    h.type("orv", draw);
+    h.rest(draw);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    h.key(ImGuiKey_Tab, draw);
+    h.rest(draw);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    EXPECT_EQ(app.focused, "alpha");
+    EXPECT_TRUE(list_ring_on(app, "alpha"));
+    EXPECT_EQ(app.search, "orv");  // Tab typed nothing
+}
+
+TEST_F(KeyboardTest, ShiftF10OpensTheAppsMenuWhereArrowsMoveAndEnterPicks) {
+    for (const View view : {View::Grid, View::Table}) {
+        app.settings.view = view;
+        app.actions.clear();
+        app.focused.reset();
+        h.frame([] { ui::set_focus(0, false); });
+        h.rest(draw);
+        h.key(ImGuiKey_DownArrow, draw);
+        h.key(ImGuiKey_DownArrow, draw);
+        ASSERT_EQ(app.focused, "beta");
+        h.input().menu_pressed = true;
+        h.rest(draw);
+        ASSERT_TRUE(ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+        // Beta is not installed: Install, Pin to top, Hide App, App details.
+        h.key(ImGuiKey_DownArrow, draw);
+        h.key(ImGuiKey_DownArrow, draw);
+        h.key(ImGuiKey_Enter, draw);
+        h.rest(draw);
+        ASSERT_EQ(app.actions.size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<action::Hide>(app.actions[0]));
+        EXPECT_EQ(test::action_id(app.actions[0]), "beta");
+        EXPECT_FALSE(ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+        EXPECT_TRUE(list_ring_on(app, "beta"));  // the ring is back where it was
     }
 }
 

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "app/launcher_app.h"
+#include "app/views/keyboard.h"
 #include "app/views/view_common.h"
 #include "aurora/aurora.h"
 #include "i18n/translate.h"
 #include "theme/fonts.h"
+#include "ui/focus.h"
 
 namespace ov {
 namespace {
@@ -84,7 +86,10 @@ std::optional<Action> menu_items(const LauncherApp& app, const AppEntry& entry) 
     std::optional<Action> chosen;
     for (MenuItem& item : more_menu(app, entry)) {
         if (item.label.empty()) separator(6);
-        else if (ImGui::Selectable(item.label.c_str()) && item.action) chosen = std::move(item.action);
+        else {
+            if (ImGui::Selectable(item.label.c_str()) && item.action) chosen = std::move(item.action);
+            ui::last_item_stop();
+        }
     }
     return chosen;
 }
@@ -164,6 +169,8 @@ void more_button(LauncherApp& app, const ui::Rect& rect, const AppEntry& entry) 
         if (menu_open) close_popup(menu_id);
         else open = true;
     }
+    // Shift+F10 or the Menu key on the app that has the list's ring.
+    if (!menu_open && app.focused == entry.id && ui::menu_requested(list_stop_id())) open = true;
     if (open) ImGui::OpenPopupEx(menu_id);
     if (!ImGui::IsPopupOpen(menu_id, ImGuiPopupFlags_None)) return;
 
@@ -173,7 +180,9 @@ void more_button(LauncherApp& app, const ui::Rect& rect, const AppEntry& entry) 
     std::optional<Action> chosen;
     if (ImGui::BeginPopupEx(menu_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                          ImGuiWindowFlags_NoSavedSettings)) {
+        ui::begin_trap(menu_id, true);
         chosen = menu_items(app, entry);
+        ui::end_trap();
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
         // Any click closes the menu, also one between its items.
         if (ImGui::IsWindowHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) ImGui::CloseCurrentPopup();

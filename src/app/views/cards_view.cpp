@@ -22,6 +22,7 @@
 #include "theme/app_icon.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/focus.h"
 
 namespace ov {
 namespace {
@@ -129,7 +130,7 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
     const Color ink = app_ink(entry, palette);
 
     glass(painter, card, 26, palette.dark, false);
-    if (app.focused == entry.id) draw_focus_ring(app, card, 26);
+    if (list_ring_on(app, entry.id)) draw_focus_ring(app, card, 26);
     glow_in(painter, card, 26, {card.left + 0.22f * cw, card.top + 0.22f * ch}, 0.9f * cw,
             with_alpha(brand_color(entry), palette.dark ? 60 : 45));
     // First, so that the buttons drawn over it take their own clicks.
@@ -224,7 +225,7 @@ void draw_side_card(LauncherApp& app, const AppEntry& entry, const ui::Rect& cel
     const Palette& palette = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     glass(painter, cell, 22, palette.dark, pointer_in(cell));
-    if (app.focused == entry.id) draw_focus_ring(app, cell, 22);
+    if (list_ring_on(app, entry.id)) draw_focus_ring(app, cell, 22);
     if (ui::interact(app_widget_id("card", entry.id), cell).clicked) app.featured = entry.id;
 
     const float inset = 18;
@@ -250,6 +251,7 @@ void draw_list_tile(LauncherApp& app, const ui::Rect& cell) {
     const Palette& palette = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ui::Response r = ui::interact(ImGui::GetID("show-as-list"), cell);
+    ui::tab_stop(ImGui::GetID("show-as-list"), cell, ui::StopKind::Control, 22);
     const Color stroke = palette.dark ? (r.hovered ? from_premultiplied(80, 80, 80, 80) : from_premultiplied(45, 45, 45, 45))
                                       : (r.hovered ? from_premultiplied(0, 0, 0, 60) : from_premultiplied(0, 0, 0, 30));
     painter->AddRect(ui::min(cell), ui::max(cell), stroke, 22);
@@ -348,7 +350,9 @@ void scroll_dock(int to) { ImGui::GetStateStorage()->SetInt(ImGui::GetID("dock-f
 // A chevron button at one end of an overflowing dock; `step` -1 pages back, 1 forward.
 void dock_arrow(const LauncherApp& app, const ui::Rect& rect, int step, const DockWindow& d, int n) {
     const bool enabled = step < 0 ? d.first > 0 : d.first + d.shown < n;
-    const ui::Response r = ui::interact(ImGui::GetID(step < 0 ? "dock-back" : "dock-forward"), rect);
+    const ImGuiID id = ImGui::GetID(step < 0 ? "dock-back" : "dock-forward");
+    const ui::Response r = ui::interact(id, rect);
+    if (enabled) ui::tab_stop(id, rect);
     const Palette& p = app.palette;
     const Color color = !enabled ? p.text_faint : r.hovered ? p.text : p.text_dim;
     const ImVec2 c = ui::center(rect);

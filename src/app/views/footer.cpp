@@ -41,6 +41,7 @@ void draw_footer(LauncherApp& app, const ui::Rect& rect) {
     const ui::Rect text = ui::rect_at(at, laid.size);
     const ui::Response r =
         ui::interact(ImGui::GetID("catalog-link"), {text.left - 4, text.top - 4, text.right + 4, text.bottom + 4});
+    ui::tab_stop(ImGui::GetID("catalog-link"), r.rect);
     if (r.hovered) {
         laid.format.color = p.text;
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

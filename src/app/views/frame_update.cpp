@@ -10,6 +10,7 @@
 #include "app/views/views.h"
 #include "aurora/aurora.h"
 #include "theme/style.h"
+#include "ui/focus.h"
 #include "ui/layer.h"
 #include "ui/screenshot.h"
 
@@ -27,6 +28,7 @@ void update(LauncherApp& app, ui::Frame& frame) {
     }
     app.window_away = frame.away;
     update_palette(app.settings.theme, frame.system_dark, app.palette, app.applied_dark);
+    ui::set_ring_color(app.palette.accent);
     advance_frame(app);
     // A modal window or an open menu takes Escape for itself; the drawer stays.
     const bool modal_open = app.settings_open || app.confirm_uninstall || app.flags_edit ||

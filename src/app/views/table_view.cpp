@@ -20,6 +20,7 @@
 #include "theme/app_icon.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/focus.h"
 
 namespace ov {
 namespace {
@@ -65,7 +66,9 @@ void draw_header(LauncherApp& app, const ui::Rect& header) {
     const float mid = (header.top + header.bottom) / 2;
     for (const Column& column : kColumns) {
         const ui::Rect cell{header.left + column.from * w, header.top, header.left + column.to * w, header.bottom};
-        const ui::Response r = ui::interact(ImGui::GetID(column.label.data(), column.label.data() + column.label.size()), cell);
+        const ImGuiID id = ImGui::GetID(column.label.data(), column.label.data() + column.label.size());
+        const ui::Response r = ui::interact(id, cell);
+        ui::tab_stop(id, {cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3});
         const bool active = column_active(app.settings, column.key);
         hover_text(r, app.t(active ? "Click to reverse the order" : "Click to sort by this column"));
 
@@ -142,7 +145,7 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
     const bool lit = window_hovered && ui::contains(row, ImGui::GetIO().MousePos);
     painter->AddRectFilled(ui::min(row), ui::max(row), lit ? p.bg_hover : p.bg);
     painter->AddRect(ui::min(row), ui::max(row), p.line);
-    if (app.focused == entry.id) draw_focus_ring(app, {row.left + 3, row.top + 3, row.right - 3, row.bottom - 3}, 0);
+    if (list_ring_on(app, entry.id)) draw_focus_ring(app, {row.left + 3, row.top + 3, row.right - 3, row.bottom - 3}, 0);
     if (r.clicked) app.actions.push_back(action::ShowDetails{entry.id});
 
     const float w = ui::width(row);

@@ -13,11 +13,13 @@
 #include "app/launcher_app.h"
 #include "app/list_model.h"
 #include "app/settings_edits.h"
+#include "app/views/keyboard.h"
 #include "app/views/views.h"
 #include "aurora/aurora.h"
 #include "i18n/translate.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/focus.h"
 
 namespace ov {
 namespace {
@@ -59,7 +61,10 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID typed_key = ImGui::GetID("search-typed");
     if (app.focus_search) storage->SetBool(typed_key, !app.search.empty());
-    if (r.clicked || std::exchange(app.focus_search, false)) ImGui::SetKeyboardFocusHere();
+    const bool asked = std::exchange(app.focus_search, false);
+    if (asked) ui::set_focus(search_stop_id(), false);
+    ui::tab_stop(search_stop_id(), box, ui::StopKind::Text, 16);
+    if (r.clicked || asked || ui::focus_arrived(search_stop_id())) ImGui::SetKeyboardFocusHere();
 
     // The text runs from 32 points in to 12 before the right edge, 30 when the box
     // ends in a clear button; one point of padding keeps the caret inside the
@@ -79,6 +84,8 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     ImGui::SetNextItemWidth(ui::width(box) - kTextLeft - kTextRight + 2 * kPad);
     const std::string hint(app.t("Search apps"));
     ImGui::InputTextWithHint("##search", hint.c_str(), &app.search);
+    // A click into the entry gives the box the keyboard as well.
+    if (ImGui::IsItemActivated()) ui::set_focus(search_stop_id(), false);
     if (ImGui::IsItemActivated() && storage->GetBool(typed_key)) {
         storage->SetBool(typed_key, false);
         if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID())) {
@@ -93,6 +100,7 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     if (clearable) {
         const ImVec2 c{box.right - 17, m};
         const ui::Response clear = ui::interact(ImGui::GetID("search-clear"), {c.x - 11, box.top, c.x + 11, box.bottom});
+        ui::tab_stop(ImGui::GetID("search-clear"), clear.rect, ui::StopKind::Control, 11);
         const Color color = clear.hovered ? p.text : p.text_dim;
         painter->AddLine({c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, color, 1.4f);
         painter->AddLine({c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, color, 1.4f);
@@ -109,6 +117,7 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
     const Palette& p = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ui::Response r = ui::interact(ImGui::GetID("sort"), button);
+    ui::tab_stop(ImGui::GetID("sort"), button, ui::StopKind::Control, 16);
     glass(painter, button, 16, p.dark, r.hovered);
     if (ui::width(button) < 60) {
         // Folded to a square: bars of falling length, the label in the hover text.
@@ -128,19 +137,22 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
 
     constexpr const char* kMenu = "##sort-menu";
     // While the menu is open it takes the pointer, so a click on the button only closes it.
-    if (r.clicked) ImGui::OpenPopup(kMenu);
+    if (r.clicked || ui::menu_requested(ImGui::GetID("sort"))) ImGui::OpenPopup(kMenu);
     ImGui::SetNextWindowPos({button.left, button.bottom + 4});
     ImGui::SetNextWindowSizeConstraints({ui::width(button), 0}, {1e9f, 1e9f});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10, 8});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {10, 6});
     if (ImGui::BeginPopup(kMenu)) {
+        ui::begin_trap(ImGui::GetID("sort-menu"), true);
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
         // The other keys belong to the table's column headers.
         for (const SortKey key : {SortKey::Suite, SortKey::RecentlyUpdated, SortKey::FrequentlyUsed, SortKey::NameAz,
                                   SortKey::NameZa}) {
             const std::string label(sort_label(app, key));
             if (ImGui::Selectable(label.c_str(), app.settings.sort == key)) sort_by(app, key);
+            ui::last_item_stop();
         }
+        ui::end_trap();
         ImGui::EndPopup();
     }
     ImGui::PopStyleVar(2);
@@ -164,6 +176,7 @@ void draw_refresh(ImDrawList* painter, ImVec2 c, float a, Color color) {
 
 void draw_check(LauncherApp& app, const ui::Rect& button) {
     const ui::Response r = ui::interact(ImGui::GetID("check"), button);
+    ui::tab_stop(ImGui::GetID("check"), button, ui::StopKind::Control, 16);
     glass(ImGui::GetWindowDrawList(), button, 16, app.palette.dark, r.hovered);
     hover_text(r, app.t("Check for updates"));
 
@@ -181,6 +194,7 @@ void draw_view_switch(LauncherApp& app, const ui::Rect& button) {
     const Palette& p = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ui::Response r = ui::interact(ImGui::GetID("view"), button);
+    ui::tab_stop(ImGui::GetID("view"), button, ui::StopKind::Control, 16);
     glass(painter, button, 16, p.dark, r.hovered);
     const ImVec2 c = ui::center(button);
     if (app.settings.view == View::Grid) {
@@ -270,6 +284,7 @@ void draw_window_buttons(LauncherApp& app, ui::Frame& frame, float r, float t) {
     for (const Spec& spec : kButtons) {
         const ui::Rect rect{r - spec.from, t, r - spec.to, t + 47};
         const ui::Response hit = ui::interact(ImGui::GetID(spec.id), rect);
+        ui::tab_stop(ImGui::GetID(spec.id), {rect.left + 3, rect.top + 3, rect.right - 3, rect.bottom - 3});
         const bool close = spec.which == WindowButton::Close;
         if (hit.hovered) painter->AddRectFilled(ui::min(rect), ui::max(rect), close ? kCloseHover : p.bg_hover);
         const Color glyph = close && hit.hovered ? rgba(255, 255, 255) : p.text;
@@ -328,12 +343,8 @@ void draw_title_bar(LauncherApp& app, ui::Frame& frame, const ui::Rect& rect) {
                    check = control(b.search + b.sort + 16, 32), view = control(b.search + b.sort + 56, 32);
     frame.out.drag_exclusions = {search, sort, check, view};
 
-    draw_search(app, search, m);
-    draw_sort(app, sort, m);
-    draw_check(app, check);
-    draw_view_switch(app, view);
-
-    // Left out rather than squeezed when it would run into the mark.
+    // Left out rather than squeezed when it would run into the mark. Drawn first: it
+    // stands left of the search box, and the keyboard reaches it first.
     const std::size_t count = app.update_list().size();
     if (count > 0 && e < block - 158) {
         const ui::Rect pill_rect{block - 158, t + 8, block - 158 + kUpdateAllWidth, t + 40};
@@ -342,7 +353,13 @@ void draw_title_bar(LauncherApp& app, ui::Frame& frame, const ui::Rect& rect) {
                                              : fill(app.t("Update all ({count})"), {{"count", std::to_string(count)}});
         if (pill(ImGui::GetID("update-all"), pill_rect, label, true, true, app.palette.dark).clicked)
             app.actions.push_back(action::UpdateAll{});
+        ui::tab_stop(ImGui::GetID("update-all"), pill_rect, ui::StopKind::Control, ui::height(pill_rect) / 2);
     }
+
+    draw_search(app, search, m);
+    draw_sort(app, sort, m);
+    draw_check(app, check);
+    draw_view_switch(app, view);
 
     draw_window_buttons(app, frame, r, t);
 }
