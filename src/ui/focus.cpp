@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "ui/context.h"
 
@@ -80,11 +81,22 @@ void begin_focus_frame(const Frame& frame) {
 
 void end_focus_frame() {
     FocusState& s = state();
-    // A trap that opened takes the ring to its first stop; one that closed gives it back.
-    for (const Trap& trap : s.traps) {
+    // A trap that closed gives the ring back; one that opened takes it to its first stop. A
+    // dialog opened from a menu gives it back, when it closes, where the menu would have.
+    std::optional<ImGuiID> given_back;
+    for (const Trap& trap : s.last_traps) {
+        const bool still_open =
+            std::any_of(s.traps.begin(), s.traps.end(), [&](const Trap& t) { return t.id == trap.id; });
+        if (still_open) continue;
+        s.focused = trap.give_back;
+        s.arrive_next = true;
+        given_back = trap.give_back;
+    }
+    for (Trap& trap : s.traps) {
         const bool was_open = std::any_of(s.last_traps.begin(), s.last_traps.end(),
                                           [&](const Trap& t) { return t.id == trap.id; });
         if (was_open) continue;
+        if (given_back) trap.give_back = *given_back;
         const auto first =
             std::find_if(s.stops.begin(), s.stops.end(), [&](const Stop& stop) { return stop.trap == trap.id; });
         const bool inside = std::any_of(s.stops.begin(), s.stops.end(), [&](const Stop& stop) {
@@ -94,13 +106,6 @@ void end_focus_frame() {
             s.focused = first->id;
             s.arrive_next = true;
         }
-    }
-    for (const Trap& trap : s.last_traps) {
-        const bool still_open =
-            std::any_of(s.traps.begin(), s.traps.end(), [&](const Trap& t) { return t.id == trap.id; });
-        if (still_open) continue;
-        s.focused = trap.give_back;
-        s.arrive_next = true;
     }
 
     if (!s.ring) return;

@@ -46,8 +46,8 @@ void update(LauncherApp& app, ui::Frame& frame) {
         ImGui::GetBackgroundDrawList(), screen, app.palette.dark ? 1 : 0,
         [&](ImDrawList* painter) { paint_background(painter, screen, app.palette.dark); }, kBackdropDetail);
     draw_title_bar(app, frame, {0, 0, size.x, kTitleBarHeight});
-    draw_footer(app, {0, size.y - kFooterHeight, size.x, size.y});
     draw_list_area(app, {0, kTitleBarHeight, size.x, size.y - kFooterHeight});
+    draw_footer(app, {0, size.y - kFooterHeight, size.x, size.y});
     draw_details(app, screen);
     draw_picture_viewer(app, screen);
     if (app.confirm_uninstall) draw_uninstall_dialog(app);
