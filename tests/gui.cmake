@@ -9,6 +9,10 @@ if(WIN32)
 endif()
 add_executable(suiteov_gui_tests ${GUI_TEST_SOURCES})
 target_link_libraries(suiteov_gui_tests PRIVATE suiteov_gui GTest::gtest GTest::gtest_main)
+if(NOT WIN32)
+  # The keyboard program test installs an app from a web server on 127.0.0.1.
+  target_link_libraries(suiteov_gui_tests PRIVATE PkgConfig::HTTPLIB)
+endif()
 target_include_directories(suiteov_gui_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(suiteov_gui_tests PRIVATE SUITEOV_BINARY="$<TARGET_FILE:suiteov>"
   SUITEOV_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}/gui")
