@@ -7,6 +7,7 @@
 
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
+#include "app/list_model.h"
 #include "i18n/translate.h"
 #include "store/values.h"
 
@@ -90,6 +91,8 @@ std::chrono::milliseconds finish_frame(LauncherApp& app) {
     save_dirty(app, moment);
     const bool busy = !app.jobs.empty() || !app.toasts.empty() || app.checking_until || app.feed.fetch;
     std::chrono::milliseconds wait = busy ? kBusyRepaint : kIdleRepaint;
+    // A frame must come when a held order of the list is due to change.
+    if (const auto until = held_order_ends_in(app)) wait = std::min(wait, *until + std::chrono::milliseconds(1));
     // A frame must come to save again.
     if (app.save_again_at) {
         const auto until = std::chrono::ceil<std::chrono::milliseconds>(*app.save_again_at - moment);

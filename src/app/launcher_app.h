@@ -96,6 +96,7 @@ struct LauncherApp {
     platform::Clock clock;
     // Kept by the list model between frames; it notices its inputs change.
     mutable ListCache list_cache;
+    PointerOverList pointer_over_list;
     // The PNG icon of an app's menu entry; set by the views, which can draw it.
     std::function<std::string(const AppEntry&)> menu_icon;
 

@@ -1,6 +1,8 @@
 #include "app/list_model.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <unordered_map>
 
 #include "app/launcher_app.h"
@@ -162,9 +164,9 @@ VisibleGroups build_groups(const LauncherApp& app) {
 
 namespace {
 
-// A fingerprint of what the list model reads. The catalog is known by its
-// generation and its vector.
-std::uint64_t inputs_key(const LauncherApp& app) {
+// A fingerprint of what the user chose to see: the catalog (known by its generation
+// and its vector), the search, the sort, the filters, pins and hidden apps.
+std::uint64_t chosen_key(const LauncherApp& app) {
     Fingerprint f;
     const auto add_text = [&f](std::string_view text) { f.add(text.data(), text.size()); };
     const Settings& s = app.settings;
@@ -180,6 +182,15 @@ std::uint64_t inputs_key(const LauncherApp& app) {
         f.add(list->size());
         for (const std::string& id : *list) add_text(id);
     }
+    return f.value();
+}
+
+// A fingerprint of everything the list model reads.
+std::uint64_t inputs_key(const LauncherApp& app) {
+    Fingerprint f;
+    const auto add_text = [&f](std::string_view text) { f.add(text.data(), text.size()); };
+    const Settings& s = app.settings;
+    f.add(chosen_key(app));
     for (const auto& [id, version] : s.versions) {
         add_text(id);
         add_text(version);
@@ -200,19 +211,58 @@ std::uint64_t inputs_key(const LauncherApp& app) {
     return f.value();
 }
 
+// The ids of `before` still in `now`, in their old order, then the new ones in theirs.
+std::vector<std::string> keep_order(const std::vector<std::string>& before, const std::vector<std::string>& now) {
+    const std::set<std::string_view> in_now(now.begin(), now.end());
+    const std::set<std::string_view> in_before(before.begin(), before.end());
+    std::vector<std::string> kept;
+    kept.reserve(now.size());
+    for (const std::string& id : before)
+        if (in_now.count(id)) kept.push_back(id);
+    for (const std::string& id : now)
+        if (!in_before.count(id)) kept.push_back(id);
+    return kept;
+}
+
 const ListCache& list_cache(const LauncherApp& app) {
     ListCache& cache = app.list_cache;
     const std::uint64_t key = inputs_key(app);
-    if (cache.built && cache.key == key) return cache;
+    const bool hold = order_held(app);
+    if (cache.built && cache.key == key && !(cache.held && !hold)) return cache;
+    const std::uint64_t chosen = chosen_key(app);
     cache.groups = build_groups(app);
-    cache.ids = cache.groups.joined();
+    std::vector<std::string> ids = cache.groups.joined();
+    // Only a change of status waits; what the user chose shows at once.
+    cache.held = hold && cache.built && cache.chosen_key == chosen;
+    if (cache.held) {
+        std::vector<std::string> kept = keep_order(cache.ids, ids);
+        cache.held = kept != ids;
+        ids = std::move(kept);
+    }
+    cache.ids = std::move(ids);
     cache.entries = entries_of(app, cache.ids);
     cache.key = key;
+    cache.chosen_key = chosen;
     cache.built = true;
     return cache;
 }
 
 }  // namespace
+
+bool order_held(const LauncherApp& app) {
+    const platform::Instant now = app.clock.monotonic();
+    const PointerOverList& p = app.pointer_over_list;
+    return (p.over && now - p.moved_at < kOrderHeldUntilRest) || now - p.clicked_at < kOrderHeldAfterClick;
+}
+
+std::optional<std::chrono::milliseconds> held_order_ends_in(const LauncherApp& app) {
+    if (!app.list_cache.held) return std::nullopt;
+    const platform::Instant now = app.clock.monotonic();
+    const PointerOverList& p = app.pointer_over_list;
+    platform::Instant end = p.clicked_at + kOrderHeldAfterClick;
+    if (p.over) end = std::max(end, p.moved_at + kOrderHeldUntilRest);
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(end - now), std::chrono::milliseconds(0));
+}
 
 const VisibleGroups& visible_groups(const LauncherApp& app) { return list_cache(app).groups; }
 const std::vector<std::string>& visible_ids(const LauncherApp& app) { return list_cache(app).ids; }

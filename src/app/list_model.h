@@ -1,11 +1,14 @@
 #pragma once
 // The apps in the order the views show them, after search, hidden apps and filters.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "store/settings.h"
 
 namespace ov {
@@ -30,11 +33,30 @@ struct VisibleGroups {
 // the settings it reads, the search or the jobs.
 struct ListCache {
     std::uint64_t key = 0;
+    std::uint64_t chosen_key = 0;  // of what the user chose: the catalog, search, sort, pins, hidden apps
     bool built = false;
+    bool held = false;  // `ids` keep an order that a status change would have changed
     VisibleGroups groups;
     std::vector<std::string> ids;            // the groups joined
     std::vector<const AppEntry*> entries;    // the catalog entry of each of `ids`
 };
+
+// Where the pointer is, as the list model needs it to keep the order still under it:
+// an app the person is about to click does not move away because an install started or
+// ended elsewhere. Set by the view that draws the list.
+struct PointerOverList {
+    bool over = false;
+    platform::Instant moved_at{};
+    platform::Instant clicked_at{};
+};
+
+// While the pointer moves over the list, and for a second after a click, the order a
+// status change would give waits; it comes once the pointer leaves or rests two seconds.
+inline constexpr std::chrono::milliseconds kOrderHeldAfterClick{1000};
+inline constexpr std::chrono::milliseconds kOrderHeldUntilRest{2000};
+bool order_held(const LauncherApp& app);
+// When the held order is due to change, for the next repaint; nothing when none is held.
+std::optional<std::chrono::milliseconds> held_order_ends_in(const LauncherApp& app);
 
 const VisibleGroups& visible_groups(const LauncherApp& app);
 // The visible apps in the order shown, and their catalog entries, index for index.

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/launcher_app.h"
+#include "app/frame_steps.h"
 #include "app/list_model.h"
 #include "support/app_fixture.h"
 
@@ -243,6 +244,88 @@ TEST(ListModel, KeptListFollowsEachOfItsInputs) {
         ASSERT_EQ(visible_entries(m.app).size(), kept.size()) << c.what;
         for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(visible_entries(m.app)[i]->id, kept[i]) << c.what;
     }
+}
+
+}  // namespace
+}  // namespace ov
+
+namespace ov {
+namespace {
+
+// Rows: alpha (installed), then the others by suite order. An install of the last app
+// would move it up under a pointer that rests over the list.
+struct HeldOrder : ::testing::Test {
+    test::AppFixture f;
+    LauncherApp app = f.make();
+    void SetUp() override {
+        app.apps = test::apps_from(R"(
+[[apps]]
+id = "alpha"
+name = "Alpha"
+[[apps]]
+id = "bravo"
+name = "Bravo"
+[[apps]]
+id = "charlie"
+name = "Charlie"
+)");
+        app.installed.apps.clear();
+        app.installed.apps["alpha"].version = "1.0.0";
+    }
+    platform::Instant now() const { return app.clock.monotonic(); }
+    void install_charlie() { app.installed.apps["charlie"].version = "1.0.0"; }
+    using Ids = std::vector<std::string>;
+    const Ids before{"alpha", "bravo", "charlie"};
+    const Ids after{"alpha", "charlie", "bravo"};
+};
+
+TEST_F(HeldOrder, AStatusChangeWaitsUnderAMovingPointerAndAfterAClick) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        bool over;
+        std::chrono::milliseconds since_move, since_click, until_change;
+    };
+    const Case cases[] = {
+        {"pointer moving over the list", true, 0ms, 1h, 2000ms},
+        {"pointer resting over the list", true, 2000ms, 1h, 0ms},
+        {"just clicked, pointer gone", false, 1h, 0ms, 1000ms},
+        {"pointer elsewhere", false, 0ms, 1h, 0ms},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        app.list_cache = {};
+        app.pointer_over_list = {};
+        ASSERT_EQ(visible_ids(app), before);
+        app.pointer_over_list = {c.over, now() - c.since_move, now() - c.since_click};
+        install_charlie();
+        if (c.until_change == 0ms) {
+            EXPECT_EQ(visible_ids(app), after) << c.what;
+            EXPECT_FALSE(held_order_ends_in(app)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(visible_ids(app), before) << c.what;
+        EXPECT_EQ(held_order_ends_in(app), c.until_change) << c.what;
+        EXPECT_LE(finish_frame(app), c.until_change + 1ms) << c.what;  // a frame comes to reorder
+        f.time->advance(c.until_change);
+        EXPECT_EQ(visible_ids(app), after) << c.what;
+        EXPECT_FALSE(held_order_ends_in(app)) << c.what;
+    }
+}
+
+TEST_F(HeldOrder, WhatThePersonChoosesShowsAtOnce) {
+    ASSERT_EQ(visible_ids(app), before);
+    app.pointer_over_list = {true, now(), now()};
+    install_charlie();
+    ASSERT_EQ(visible_ids(app), before);
+    app.settings.sort = SortKey::NameZa;
+    EXPECT_EQ(visible_ids(app), (Ids{"charlie", "alpha", "bravo"}));  // installed first, each group Z to A
+    app.settings.sort = SortKey::Suite;
+    app.search = "a";
+    EXPECT_EQ(visible_ids(app), after);
+    app.search.clear();
+    app.settings.hidden.push_back("bravo");
+    EXPECT_EQ(visible_ids(app), (Ids{"alpha", "charlie"}));
 }
 
 }  // namespace

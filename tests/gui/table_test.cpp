@@ -8,6 +8,7 @@
 
 #include "app/launcher_app.h"
 #include "app/list_model.h"
+#include "app/views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"
@@ -226,6 +227,53 @@ TEST_F(TableTest, NoMatchesLeavesTheHeaderAndNoRows) {
     EXPECT_TRUE(app.actions.empty());
     h.click({650, kHeaderMid}, draw);
     EXPECT_EQ(app.settings.sort, SortKey::Status);
+}
+
+}  // namespace
+}  // namespace ov
+
+namespace ov {
+namespace {
+
+TEST_F(TableTest, AnInstallDoesNotMoveTheRowsUnderAPointerOverTheList) {
+    app.apps = test::apps_from(R"(
+[[apps]]
+id = "alpha"
+name = "Alpha"
+[[apps]]
+id = "bravo"
+name = "Bravo"
+[[apps]]
+id = "charlie"
+name = "Charlie"
+)");
+    app.jobs.clear();
+    app.installed.apps.clear();
+    app.installed.apps["alpha"].version = "1.0.0";
+    const auto list = [this] { draw_list_area(app, kArea); };
+    h.rest(list);
+    const std::vector<std::string> before = visible_ids(app);
+    ASSERT_EQ(before, (std::vector<std::string>{"alpha", "bravo", "charlie"}));
+    const ImVec2 at = main_button_point("charlie");
+    h.click(at, list);
+    ASSERT_EQ(app.actions.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<action::Install>(app.actions[0]));
+    app.actions.clear();
+    app.queue("charlie", JobKind::Install, std::nullopt);  // the install starts
+    h.rest(list);
+    EXPECT_EQ(visible_ids(app), before);
+    // The second click of a person who clicked twice lands on the same app.
+    h.click(at, list);
+    ASSERT_EQ(app.actions.size(), 1u);
+    EXPECT_EQ(test::action_id(app.actions[0]), "charlie");
+    // Once the pointer has left the list and a second has passed since the click, the
+    // busy app joins the installed ones.
+    h.move({kArea.left + 5, kArea.top - 20}, list);
+    h.rest(list);
+    EXPECT_EQ(visible_ids(app), before);
+    fx.time->advance(kOrderHeldAfterClick);
+    h.rest(list);
+    EXPECT_EQ(visible_ids(app), (std::vector<std::string>{"alpha", "charlie", "bravo"}));
 }
 
 }  // namespace

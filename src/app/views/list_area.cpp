@@ -1,13 +1,34 @@
+#include <imgui.h>
+
 #include "app/launcher_app.h"
+#include "app/list_model.h"
 #include "app/views/cards_view.h"
 #include "app/views/catalog_error_bar.h"
 #include "app/views/keyboard.h"
 #include "app/views/table_view.h"
 #include "app/views/views.h"
+#include "ui/interact.h"
 
 namespace ov {
 
+namespace {
+
+// What the list model needs to keep the order still under the pointer.
+void note_pointer(LauncherApp& app, const ui::Rect& area) {
+    const ImGuiIO& io = ImGui::GetIO();
+    PointerOverList& p = app.pointer_over_list;
+    const platform::Instant now = app.clock.monotonic();
+    // Under a dialog, a menu or the drawer the list is not what the pointer is on.
+    p.over = ImGui::IsMouseHoveringRect(ui::min(area), ui::max(area), false) &&
+             !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) && !app.details;
+    if (p.over && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0)) p.moved_at = now;
+    if (p.over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) p.clicked_at = now;
+}
+
+}  // namespace
+
 void draw_list_area(LauncherApp& app, const ui::Rect& area) {
+    note_pointer(app, area);
     const ui::Rect rect = draw_catalog_error_bar(app, area);
     list_stop(rect);
     if (app.settings.view == View::Table) draw_table(app, rect);
