@@ -74,9 +74,16 @@ xdotool mousemove --window "$window" 300 20
 sleep 0.3
 xdotool click --repeat 2 --delay 120 1
 geometry_changed
+# The second as a person clicks: each press held for 110 ms.
 xdotool mousemove --window "$window" 300 20
 sleep 0.3
-xdotool click --repeat 2 --delay 120 1
+xdotool mousedown 1
+sleep 0.11
+xdotool mouseup 1
+sleep 0.06
+xdotool mousedown 1
+sleep 0.11
+xdotool mouseup 1
 geometry_changed
 xdotool mousemove --window "$window" 300 20
 sleep 0.3

@@ -151,9 +151,16 @@ xdotool click --repeat 2 --delay 120 1
 doubled=$(settle "$restored")
 echo "double-clicked $doubled" >>"$out/geometry"
 [ "$(width_of "$doubled")" = 1600 ] || fail "a double click on the title bar left the window at $doubled"
+# The second as a person clicks: each press held for 110 ms.
 xdotool mousemove --window "$window" 300 20
 sleep 0.3
-xdotool click --repeat 2 --delay 120 1
+xdotool mousedown 1
+sleep 0.11
+xdotool mouseup 1
+sleep 0.06
+xdotool mousedown 1
+sleep 0.11
+xdotool mouseup 1
 back=$(settle "$doubled")
 echo "double-clicked again $back" >>"$out/geometry"
 [ "$back" = "$resized" ] || fail "a second double click left the window at $back instead of $resized"
