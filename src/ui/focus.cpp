@@ -48,8 +48,11 @@ void move(FocusState& s, int step) {
 
 void begin_focus_frame(const Frame& frame) {
     FocusState& s = state();
-    s.last_stops = std::exchange(s.stops, {});
-    s.last_traps = std::exchange(s.traps, {});
+    // Swapped, not moved: the vectors keep their room from frame to frame.
+    s.last_stops.swap(s.stops);
+    s.stops.clear();
+    s.last_traps.swap(s.traps);
+    s.traps.clear();
     s.open_traps.clear();
     s.arrived = std::exchange(s.arrive_next, false);
     s.activate = false;
