@@ -31,8 +31,9 @@ MainButton main_button_model(const LauncherApp& app, const AppEntry& entry, bool
             return {std::string(app.t("Install")), true, true, false, action::Install{entry.id, std::nullopt}};
         case AppStatus::UpToDate: {
             std::string label(app.t("Open"));
-            if (large) label = "\u25B6  " + label + " " + std::string(entry.name_parts().second);
-            return {std::move(label), true, true, false, action::Open{entry.id}};
+            if (!large) return {std::move(label), true, true, false, action::Open{entry.id}, {}};
+            std::string spoken = label + " " + std::string(entry.name_parts().second);
+            return {"\u25B6  " + spoken, true, true, false, action::Open{entry.id}, std::move(spoken)};
         }
         case AppStatus::UpdateAvailable:
             return {std::string(app.t("Update")), true, true, false, action::Update{entry.id}};

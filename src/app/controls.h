@@ -29,6 +29,7 @@ struct MainButton {
     bool enabled = true;
     bool progress = false;            // a progress pill instead of a button
     std::optional<Action> on_click;
+    std::string spoken{};  // the label without its glyph, for a screen reader; empty: the label
 };
 
 // `large` is the form of the cards view's large card.

@@ -8,6 +8,7 @@
 #include "theme/assets.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/access.h"
 #include "ui/context.h"
 #include "ui/image.h"
 
@@ -125,6 +126,11 @@ ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool 
         ui::paint(painter, {centre.x - laid.size.x / 2, centre.y - laid.size.y / 2}, laid);
     }
     if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ui::expose({.id = id,
+                .role = ui::Role::Button,
+                .name = std::string(text),
+                .bounds = rect,
+                .states = enabled ? 0u : ui::state::kDisabled});
     return response;
 }
 

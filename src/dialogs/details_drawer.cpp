@@ -27,6 +27,7 @@
 #include "theme/app_icon.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/access.h"
 #include "ui/focus.h"
 
 namespace ov {
@@ -99,6 +100,7 @@ bool link(const Body& b, const char* id, std::string_view text, float size, Colo
     ui::paint(b.painter, {b.x, top}, laid);
     const ui::Response r = ui::interact(ImGui::GetID(id), ui::rect_at({b.x, top}, laid.size));
     ui::tab_stop(ImGui::GetID(id), r.rect);
+    ui::expose({.id = ImGui::GetID(id), .role = ui::Role::Link, .name = std::string(text), .bounds = r.rect});
     pointing_hand(r);
     if (r.hovered) {
         const float y = top + laid.size.y - 0.5f;
@@ -237,6 +239,7 @@ void pictures(const Body& b) {
         ui::tab_stop(id, r, ui::StopKind::Control, 6);
         if (!ImGui::IsRectVisible({x, y}, {x + tw, y + th + 36})) continue;
         const ui::Response response = ui::interact(id, r);
+        ui::expose({.id = id, .role = ui::Role::Button, .name = shots[i].caption, .bounds = r});
         draw_shot(b.painter, r, brand_color(b.entry), i, response.hovered, b.palette);
         draw_elided(b.painter, x, r.bottom + 6, shots[i].caption, proportional_font(12.5f), b.palette.text_dim, tw);
         hover_text(response, shots[i].caption);
@@ -292,6 +295,12 @@ bool plain_button(const Body& b, const char* id, std::string_view text, std::str
     const ui::Rect r{b.x, top, b.x + laid.size.x + 20, top + laid.size.y + 10};
     const ui::Response response = ui::interact(key, r);
     ui::tab_stop(key, r);
+    ui::expose({.id = key,
+                .role = ui::Role::Button,
+                .name = std::string(text),
+                .bounds = r,
+                .states = 0u,
+                .description = std::string(tip)});
     if (response.hovered) b.painter->AddRectFilled(ui::min(r), ui::max(r), b.palette.bg_hover);
     b.painter->AddRect(ui::min(r), ui::max(r), b.palette.border);
     ui::paint(b.painter, {r.left + 10, r.top + 5}, laid);
@@ -390,6 +399,7 @@ void header(LauncherApp& app, ImDrawList* painter, const ui::Rect& drawer) {
         left += kHeaderButton;
         const ui::Response response = ui::interact(ImGui::GetID(hb.id), r);
         ui::tab_stop(ImGui::GetID(hb.id), {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
+        ui::expose({.id = ImGui::GetID(hb.id), .role = ui::Role::Button, .name = std::string(hb.tip), .bounds = r});
         if (response.hovered) painter->AddRectFilled(ui::min(r), ui::max(r), p.bg_hover);
         const ImVec2 c = ui::center(r);
         if (hb.glyph) {
@@ -453,6 +463,8 @@ void draw_details(LauncherApp& app, const ui::Rect& screen) {
     // A window of its own keeps the drawer above the list's scroll regions.
     begin_overlay("##details", area);
     ui::begin_trap(ImGui::GetID("details-trap"));
+    ui::begin_group(
+        {.id = ImGui::GetID("details-trap"), .role = ui::Role::Dialog, .name = entry->name, .bounds = drawer});
 
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->AddRectFilled(ui::min(area), ui::max(area), rgba(0, 0, 0, p.dark ? 120 : 70));
@@ -464,6 +476,7 @@ void draw_details(LauncherApp& app, const ui::Rect& screen) {
 
     header(app, painter, drawer);
     body(app, *entry, {drawer.left + 1, drawer.top + kHeaderHeight, drawer.right - 1, drawer.bottom});
+    ui::end_group();
     ui::end_trap();
     ImGui::End();
 }

@@ -10,17 +10,18 @@
 #include "i18n/translate.h"
 #include "store/values.h"
 #include "theme/fonts.h"
+#include "ui/access.h"
 #include "ui/focus.h"
 
 namespace ov {
 
 void draw_flags_dialog(LauncherApp& app) {
-    const bool open = modal("##launch-options", 460, app.palette, [&] {
+    const AppEntry* shown = app.find_app(app.flags_edit->first);
+    const std::string title = fill(app.t("{name} launch options"), {{"name", shown ? shown->name : std::string()}});
+    const bool open = modal("##launch-options", title, 460, app.palette, [&] {
         const Palette& p = app.palette;
         auto& [id, text] = *app.flags_edit;
-        const AppEntry* entry = app.find_app(id);
-        wrapped_label(fill(app.t("{name} launch options"), {{"name", entry ? entry->name : std::string()}}),
-                      bold_font(19), p.text);
+        wrapped_label(title, bold_font(19), p.text);
         ImGui::Dummy({0, 6});
         wrapped_label(app.t("Flags added each time the app is opened"), proportional_font(14), p.text_dim);
         ImGui::Dummy({0, 10});
@@ -33,6 +34,10 @@ void draw_flags_dialog(LauncherApp& app) {
         const bool entered =
             ImGui::InputTextWithHint("##flags", "--flag \"\u2026\"", &text, ImGuiInputTextFlags_EnterReturnsTrue);
         ui::last_item_stop();
+        if (ui::access_wanted()) {
+            ui::expose_last_item(ui::Role::Entry, app.t("Flags added each time the app is opened"));
+            ui::access_last().text = text;
+        }
         ImGui::PopStyleVar();
         ImGui::PopFont();
 

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include "theme/primitives.h"
+#include "ui/access.h"
 #include "ui/focus.h"
 #include "ui/interact.h"
 
@@ -33,7 +34,8 @@ bool pressed_outside() {
 
 }  // namespace
 
-bool modal(const char* name, float content_width, const Palette& palette, const std::function<bool()>& body) {
+bool modal(const char* name, std::string_view title, float content_width, const Palette& palette,
+           const std::function<bool()>& body) {
     if (!ImGui::IsPopupOpen(name)) ImGui::OpenPopup(name);
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos({display.x / 2, display.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
@@ -59,7 +61,14 @@ bool modal(const char* name, float content_width, const Palette& palette, const 
     }
     if (open && pressed_outside()) open = false;
     ui::begin_trap(ImGui::GetID("modal-trap"));
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ui::begin_group({.id = ImGui::GetID("dialog"),
+                     .role = ui::Role::Dialog,
+                     .name = std::string(title),
+                     .bounds = {at.x, at.y, at.x + size.x, at.y + size.y},
+                     .states = ui::state::kModal});
     if (open) open = body();
+    ui::end_group();
     ui::end_trap();
     if (!open) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -89,6 +98,7 @@ bool close_button(ImGuiID id, ImVec2 top_left, std::string_view tooltip, const P
     const ui::Rect rect = ui::rect_at(top_left, {30, 30});
     const ui::Response response = ui::interact(id, rect);
     ui::tab_stop(id, rect);
+    ui::expose({.id = id, .role = ui::Role::Button, .name = std::string(tooltip), .bounds = rect});
     ImDrawList* painter = ImGui::GetWindowDrawList();
     if (response.hovered) painter->AddRectFilled(ui::min(rect), ui::max(rect), palette.bg_hover);
     draw_x(painter, ui::center(rect), 5, palette.text);

@@ -21,7 +21,9 @@ namespace ov {
 // A click outside the box, or Escape while no pop-up of the modal is open,
 // closes it before `body` runs; Escape with a pop-up open closes the pop-up.
 // Returns whether the modal is still open; the caller then clears its flag.
-bool modal(const char* name, float content_width, const Palette& palette, const std::function<bool()>& body);
+// `title` names the dialog to a screen reader.
+bool modal(const char* name, std::string_view title, float content_width, const Palette& palette,
+           const std::function<bool()>& body);
 
 // Begins a window of its own named `name` over `area`: no padding, border,
 // background, scrolling or navigation, so it keeps above the views' scroll regions,

@@ -13,6 +13,7 @@
 #include "dialogs/shot.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/access.h"
 #include "ui/focus.h"
 
 namespace ov {
@@ -34,6 +35,11 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     // A window of its own, brought above the drawer whenever it opens.
     begin_overlay("##picture-viewer", screen);
     ui::begin_trap(ImGui::GetID("viewer-trap"));
+    ui::begin_group({.id = ImGui::GetID("viewer-trap"),
+                     .role = ui::Role::Dialog,
+                     .name = entry->shots[index].caption,
+                     .bounds = screen,
+                     .states = ui::state::kModal});
 
     const float w = ui::width(screen);
     const float h = ui::height(screen);
@@ -57,6 +63,10 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
         const ui::Rect rect{a.x - 24, mid.y - 24, a.x + 24, mid.y + 24};
         a.response = ui::interact(ImGui::GetID(a.id), rect);
         ui::tab_stop(ImGui::GetID(a.id), rect, ui::StopKind::Control, 24);
+        ui::expose({.id = ImGui::GetID(a.id),
+                    .role = ui::Role::Button,
+                    .name = std::string(app.t(a.step < 0 ? "Previous picture" : "Next picture")),
+                    .bounds = rect});
         if (a.response.clicked) step(a.step);
     }
 
@@ -72,6 +82,7 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
         draw_text(painter, a.x, mid.y, Anchor::center(), a.glyph, proportional_font(40), colour);
         if (a.response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
+    ui::end_group();
     ui::end_trap();
     ImGui::End();
 

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/access.h"
 #include "ui/focus.h"
 
 namespace ov {
@@ -49,8 +50,10 @@ void radio_buttons(const char* id, std::initializer_list<Choice<E>> choices, E& 
     for (const Choice<E>& choice : choices) {
         if (index > 0) ImGui::SameLine();
         ImGui::PushID(index++);
-        if (ImGui::RadioButton(label(choice.text, "radio").c_str(), value == choice.value)) value = choice.value;
+        const bool checked = value == choice.value;
+        if (ImGui::RadioButton(label(choice.text, "radio").c_str(), checked)) value = choice.value;
         ui::last_item_stop();
+        ui::expose_last_item(ui::Role::RadioButton, choice.text, checked ? ui::state::kChecked : 0u);
         ImGui::PopID();
     }
     ImGui::PopID();
@@ -65,6 +68,7 @@ void row_label(std::string_view text) {
 bool checkbox(std::string_view text, const char* id, bool& value) {
     const bool changed = ImGui::Checkbox(label(text, id).c_str(), &value);
     ui::last_item_stop();
+    ui::expose_last_item(ui::Role::CheckBox, text, value ? ui::state::kChecked : 0u);
     return changed;
 }
 
@@ -86,15 +90,24 @@ void check_every_row(const LauncherApp& app, CheckEvery& value) {
     const float width = widest + style.FramePadding.x * 2 + ImGui::GetFrameHeight();
     // The box opens from its own press, so it is a stop before it is drawn.
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ui::stock_stop(ImGui::GetID("##check-every"), {at.x, at.y, at.x + width, at.y + ImGui::GetFrameHeight()});
+    const ui::Rect box{at.x, at.y, at.x + width, at.y + ImGui::GetFrameHeight()};
+    ui::stock_stop(ImGui::GetID("##check-every"), box);
     ImGui::SetNextItemWidth(width);
-    if (!ImGui::BeginCombo("##check-every", std::string(current).c_str())) return;
+    const bool open = ImGui::BeginCombo("##check-every", std::string(current).c_str());
+    ui::expose({.id = ImGui::GetID("##check-every"),
+                .role = ui::Role::ComboBox,
+                .name = std::string(app.t("Check for updates")),
+                .bounds = box,
+                .states = open ? ui::state::kExpanded : 0u,
+                .description = std::string(current)});
+    if (!open) return;
     ui::begin_trap(ImGui::GetID("check-every-list"), true);
     int index = 0;
     for (const auto& c : choices) {
         const std::string id = "choice" + std::to_string(index++);
         if (ImGui::Selectable(label(c.text, id).c_str(), c.value == value)) value = c.value;
         ui::last_item_stop();
+        ui::expose_last_item(ui::Role::MenuItem, c.text, c.value == value ? ui::state::kSelected : 0u);
     }
     ui::end_trap();
     ImGui::EndCombo();
@@ -111,9 +124,14 @@ void install_folder_row(const LauncherApp& app, std::optional<std::string>& inst
     if (ui::focus_arrived(ImGui::GetID("##install-folder"))) ImGui::SetKeyboardFocusHere();
     ImGui::InputTextWithHint("##install-folder", hint.c_str(), &folder);
     ui::last_item_stop();
+    if (ui::access_wanted()) {
+        ui::expose_last_item(ui::Role::Entry, app.t("Install folder"));
+        ui::access_last().text = folder;
+    }
     ImGui::SameLine();
     if (ImGui::Button(label(app.t("Use default"), "use-default").c_str())) folder.clear();
     ui::last_item_stop();
+    ui::expose_last_item(ui::Role::Button, app.t("Use default"));
     const std::string_view trimmed = trim(folder);
     const bool relative = !trimmed.empty() && !platform::path_from_utf8(trimmed).is_absolute();
     if (trimmed.empty()) install_root.reset();
@@ -141,6 +159,10 @@ void hidden_rows(const LauncherApp& app, std::vector<std::string>& hidden, const
         ImGui::SameLine();
         if (ImGui::SmallButton(label(app.t("Unhide App"), "unhide").c_str())) unhide = hidden[i];
         ui::last_item_stop();
+        if (ui::access_wanted()) {
+            ui::expose_last_item(ui::Role::Button, app.t("Unhide App"));
+            ui::access_last().description = std::string(name);
+        }
         ImGui::PopID();
     }
     if (unhide) std::erase(hidden, *unhide);
@@ -220,6 +242,7 @@ void body(LauncherApp& app, Settings& s) {
     if (ImGui::Button(label(app.t("Open catalog file"), "open-catalog").c_str()))
         app.actions.push_back(action::OpenCatalog{});
     ui::last_item_stop();
+    ui::expose_last_item(ui::Role::Button, app.t("Open catalog file"));
     ImGui::Dummy({0, 10});
 }
 
@@ -245,7 +268,7 @@ void scroll_area(LauncherApp& app) {
 }  // namespace
 
 void draw_settings_window(LauncherApp& app) {
-    const bool open = modal("##settings", kContentWidth, app.palette, [&] {
+    const bool open = modal("##settings", app.t("Settings"), kContentWidth, app.palette, [&] {
         const Palette& p = app.palette;
         const ImVec2 top = ImGui::GetCursorScreenPos();
         draw_text(ImGui::GetWindowDrawList(), top.x, top.y + 15, Anchor::left_center(), app.t("Settings"),

@@ -13,11 +13,11 @@ namespace ov {
 
 void draw_uninstall_dialog(LauncherApp& app) {
     const std::string id = *app.confirm_uninstall;
-    const bool open = modal("##uninstall", 420, app.palette, [&] {
+    const AppEntry* shown = app.find_app(id);
+    const std::string title = fill(app.t("Uninstall {name}?"), {{"name", shown ? shown->name : std::string()}});
+    const bool open = modal("##uninstall", title, 420, app.palette, [&] {
         const Palette& p = app.palette;
-        const AppEntry* entry = app.find_app(id);
-        wrapped_label(fill(app.t("Uninstall {name}?"), {{"name", entry ? entry->name : std::string()}}),
-                      bold_font(19), p.text);
+        wrapped_label(title, bold_font(19), p.text);
         ImGui::Dummy({0, 8});
         // Only a Windows Installer record is removed through Windows; the kind
         // must match exactly.

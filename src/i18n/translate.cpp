@@ -25,6 +25,7 @@ constexpr auto kRows = std::to_array<Translation>({
     {"another installation is in progress; wait for it to finish, then try again",
      "hay otra instalación en curso; espera a que termine y vuelve a intentarlo"},
     {"Appearance", "Apariencia"},
+    {"Apps", "Aplicaciones"},
     {"Apps are placed inside this folder.", "Las aplicaciones se colocan dentro de esta carpeta."},
     {"Apps you hid", "Aplicaciones que ocultaste"},
     {"Ask for permission once when updating all apps",
@@ -137,6 +138,7 @@ constexpr auto kRows = std::to_array<Translation>({
      "Las nuevas instalaciones usan esta carpeta. Las actualizaciones se quedan en "
      "su ubicación actual."},
     {"Next app", "Aplicación siguiente"},
+    {"Next picture", "Imagen siguiente"},
     {"Nightly", "Nightly"},
     {"No apps match", "Ninguna aplicación coincide"},
     {"No notes were published with this release.", "No se publicaron notas con esta versión."},
@@ -155,6 +157,7 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Platforms", "Plataformas"},
     {"Portable (.zip)", "Portátil (.zip)"},
     {"Previous app", "Aplicación anterior"},
+    {"Previous picture", "Imagen anterior"},
     {"Recently updated", "Actualizadas recientemente"},
     {"Reinstall", "Reinstalar"},
     {"Previous apps", "Aplicaciones anteriores"},

@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "theme/fonts.h"
+#include "ui/access.h"
 
 namespace ov {
 namespace {
@@ -116,6 +117,11 @@ ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, But
         ui::paint(painter, {c.x - laid.size.x / 2, c.y - laid.size.y / 2}, laid);
     }
     if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ui::expose({.id = id,
+                .role = ui::Role::Button,
+                .name = std::string(text),
+                .bounds = rect,
+                .states = enabled ? 0u : ui::state::kDisabled});
     return response;
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/access.h"
 #include "ui/focus.h"
 #include "ui/frame.h"
 #include "ui/layer.h"
@@ -40,6 +41,7 @@ struct Context {
     std::array<std::vector<BakedFont>, 3> fonts;
     Shadows shadows;
     FocusState focus;
+    AccessState access;
     // Render-to-texture for pictures that rarely change; the window shell sets
     // it, headless tests leave it empty. The one layer kept is the backdrop.
     LayerRenderer render_layer;

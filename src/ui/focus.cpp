@@ -10,7 +10,7 @@
 namespace ov::ui {
 namespace {
 
-FocusState& state() { return context().focus; }
+FocusState& focus_state() { return context().focus; }
 
 bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); }
 
@@ -47,7 +47,7 @@ void move(FocusState& s, int step) {
 }  // namespace
 
 void begin_focus_frame(const Frame& frame) {
-    FocusState& s = state();
+    FocusState& s = focus_state();
     // Swapped, not moved: the vectors keep their room from frame to frame.
     s.last_stops.swap(s.stops);
     s.stops.clear();
@@ -83,7 +83,7 @@ void begin_focus_frame(const Frame& frame) {
 }
 
 void end_focus_frame() {
-    FocusState& s = state();
+    FocusState& s = focus_state();
     // A trap that closed gives the ring back; one that opened takes it to its first stop. A
     // dialog opened from a menu gives it back, when it closes, where the menu would have.
     std::optional<ImGuiID> given_back;
@@ -124,7 +124,7 @@ void end_focus_frame() {
 }
 
 bool tab_stop(ImGuiID id, const Rect& rect, StopKind kind, float rounding, ImGuiID after) {
-    FocusState& s = state();
+    FocusState& s = focus_state();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImGuiID trap = s.open_traps.empty() ? 0 : s.open_traps.back();
     // A press on it gives it the keyboard, without the ring.
@@ -152,36 +152,36 @@ bool last_item_stop(float rounding) {
 }
 
 void begin_trap(ImGuiID id, bool arrows) {
-    FocusState& s = state();
+    FocusState& s = focus_state();
     const auto before = std::find_if(s.last_traps.begin(), s.last_traps.end(), [&](const Trap& t) { return t.id == id; });
     s.traps.push_back({id, arrows, before != s.last_traps.end() ? before->give_back : s.focused});
     s.open_traps.push_back(id);
 }
 
 void end_trap() {
-    FocusState& s = state();
+    FocusState& s = focus_state();
     if (!s.open_traps.empty()) s.open_traps.pop_back();
 }
 
-ImGuiID focused_id() { return state().focused; }
+ImGuiID focused_id() { return focus_state().focused; }
 
-bool menu_requested(ImGuiID id) { return has_focus(id) && state().menu; }
+bool menu_requested(ImGuiID id) { return has_focus(id) && focus_state().menu; }
 
-bool has_focus(ImGuiID id) { return id != 0 && state().focused == id; }
+bool has_focus(ImGuiID id) { return id != 0 && focus_state().focused == id; }
 
-bool focus_arrived(ImGuiID id) { return has_focus(id) && state().arrived; }
+bool focus_arrived(ImGuiID id) { return has_focus(id) && focus_state().arrived; }
 
-bool activated(ImGuiID id) { return has_focus(id) && state().activate; }
+bool activated(ImGuiID id) { return has_focus(id) && focus_state().activate; }
 
-bool ring_shown() { return state().ring; }
+bool ring_shown() { return focus_state().ring; }
 
 void set_focus(ImGuiID id, bool show) {
-    FocusState& s = state();
+    FocusState& s = focus_state();
     if (s.focused != id) s.arrived = true;
     s.focused = id;
     if (show) s.ring = true;
 }
 
-void set_ring_color(Color color) { state().ring_color = color; }
+void set_ring_color(Color color) { focus_state().ring_color = color; }
 
 }  // namespace ov::ui

@@ -20,6 +20,7 @@
 
 #include "base/fingerprint.h"
 #include "platform/platform.h"
+#include "ui/access.h"
 #include "ui/context.h"
 #include "ui/focus.h"
 #include "ui/gl_textures.h"
@@ -189,8 +190,10 @@ void frame_body(Frame& frame, const FrameFn& update) {
                      ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(3);
     begin_focus_frame(frame);
+    begin_access_frame();
     if (update) update(frame);
     end_focus_frame();
+    end_access_frame();
     ImGui::End();
     ImGui::Render();
     context().shadows.add_to(*ImGui::GetDrawData());

@@ -43,6 +43,12 @@ void progress_pill(const LauncherApp& app, const ui::Rect& rect, const AppEntry&
                                             {.max_width = ui::width(rect) - 16, .max_rows = 1, .break_anywhere = true}});
     const ImVec2 c = ui::center(rect);
     ui::paint(painter, {c.x - text.size.x / 2, c.y - text.size.y / 2}, text);
+    ui::expose({.id = app_widget_id("progress", entry.id),
+                .role = ui::Role::ProgressBar,
+                .name = progress.text,
+                .bounds = rect,
+                .states = 0u,
+                .value = f});
 }
 
 void close_popup(ImGuiID id) {
@@ -89,6 +95,7 @@ std::optional<Action> menu_items(const LauncherApp& app, const AppEntry& entry) 
         else {
             if (ImGui::Selectable(item.label.c_str()) && item.action) chosen = std::move(item.action);
             ui::last_item_stop();
+            ui::expose_last_item(ui::Role::MenuItem, item.label);
         }
     }
     return chosen;
@@ -117,6 +124,17 @@ void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& 
         ImGui::SetTooltip("%.*s", int(entry.name.size()), entry.name.data());
 }
 
+void begin_app_item(const LauncherApp& app, const AppEntry& entry, const ui::Rect& rect, ui::Role role) {
+    if (!ui::access_wanted()) return;
+    const bool ring = app.focused == entry.id && ui::has_focus(list_stop_id());
+    ui::begin_group({.id = app_widget_id("item", entry.id),
+                     .role = role,
+                     .name = entry.name,
+                     .bounds = rect,
+                     .states = ring ? ui::state::kFocused | ui::state::kSelected : 0u,
+                     .description = status_caps(app, entry, status(app, entry)).text});
+}
+
 ImGuiID app_widget_id(std::string_view what, std::string_view app_id) {
     // Hashed as raw bytes: ImHashStr would give "###" in an id a meaning.
     return ImHashData(app_id.data(), app_id.size(), ImGui::GetID(what.data(), what.data() + what.size()));
@@ -134,6 +152,7 @@ void main_button(LauncherApp& app, ImGuiID id, const ui::Rect& rect, const AppEn
     }
     // pill() senses the primary button only.
     const ui::Response response = pill(id, rect, model.label, model.primary, model.enabled, app.palette.dark);
+    if (ui::access_wanted() && !model.spoken.empty()) ui::access_last().name = model.spoken;
     if (response.clicked && model.on_click) app.actions.push_back(std::move(*model.on_click));
 }
 
@@ -164,6 +183,12 @@ void more_button(LauncherApp& app, const ui::Rect& rect, const AppEntry& entry) 
     const ImVec2 c = ui::center(rect);
     for (const float dx : {-5.0f, 0.0f, 5.0f}) painter->AddCircleFilled({c.x + dx, c.y}, 1.4f, palette.text);
     hover_text(response.hovered, fill(app.t("More actions for {name}"), {{"name", entry.name}}));
+    if (ui::access_wanted())
+        ui::expose({.id = button_id,
+                    .role = ui::Role::Button,
+                    .name = fill(app.t("More actions for {name}"), {{"name", entry.name}}),
+                    .bounds = rect,
+                    .states = menu_open ? ui::state::kExpanded : 0u});
 
     if (response.clicked) {
         if (menu_open) close_popup(menu_id);
@@ -181,7 +206,15 @@ void more_button(LauncherApp& app, const ui::Rect& rect, const AppEntry& entry) 
     if (ImGui::BeginPopupEx(menu_id, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                          ImGuiWindowFlags_NoSavedSettings)) {
         ui::begin_trap(menu_id, true);
+        ui::begin_group({.id = menu_id,
+                         .role = ui::Role::Menu,
+                         .name = ui::access_wanted() ? fill(app.t("More actions for {name}"), {{"name", entry.name}})
+                                                     : std::string(),
+                         .bounds = {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y,
+                                    ImGui::GetWindowPos().x + ImGui::GetWindowWidth(),
+                                    ImGui::GetWindowPos().y + ImGui::GetWindowHeight()}});
         chosen = menu_items(app, entry);
+        ui::end_group();
         ui::end_trap();
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
         // Any click closes the menu, also one between its items.

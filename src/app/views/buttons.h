@@ -8,6 +8,7 @@
 #include "app/controls.h"
 #include "app/list_model.h"
 #include "theme/primitives.h"
+#include "ui/access.h"
 #include "ui/frame.h"
 
 namespace ov {
@@ -31,6 +32,10 @@ ui::Rect draw_status_caption(ImDrawList* painter, const LauncherApp& app, const 
 // out; while `hoverable` and the name is cut, its hover text shows it whole.
 void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& entry, float x, float mid,
                    float right, ui::FontId font, bool hoverable);
+
+// What a screen reader is told of an app's card or row, holding its buttons until
+// ui::end_group(): its name, its status caption and whether it has the list's ring.
+void begin_app_item(const LauncherApp& app, const AppEntry& entry, const ui::Rect& rect, ui::Role role);
 
 // A widget id for the app `app_id`, stable across frames: `what` names the widget.
 ImGuiID app_widget_id(std::string_view what, std::string_view app_id);

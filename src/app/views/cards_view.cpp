@@ -131,6 +131,7 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
 
     glass(painter, card, 26, palette.dark, false);
     if (list_ring_on(app, entry.id)) draw_focus_ring(app, card, 26);
+    begin_app_item(app, entry, card, ui::Role::ListItem);
     glow_in(painter, card, 26, {card.left + 0.22f * cw, card.top + 0.22f * ch}, 0.9f * cw,
             with_alpha(brand_color(entry), palette.dark ? 60 : 45));
     // First, so that the buttons drawn over it take their own clicks.
@@ -155,6 +156,12 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
         const ImVec2 at = anchored(card.right - pad, caption_y, Anchor::right_center(), link.size);
         const ui::Rect sense{at.x - 4, at.y - 4, at.x + link.size.x + 4, at.y + link.size.y + 4};
         const ui::Response r = ui::interact(app_widget_id("hero-web", entry.id), sense);
+        ui::expose({.id = app_widget_id("hero-web", entry.id),
+                    .role = ui::Role::Link,
+                    .name = std::string(app.t("Website")),
+                    .bounds = sense,
+                    .states = 0u,
+                    .description = entry.website});
         if (r.hovered) link.format.color = palette.text;
         ui::paint(painter, at, link);
         hover_text(r.hovered, entry.website);
@@ -219,6 +226,7 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
         draw_elided(painter, lx, buttons_y + 14, release_line(app, entry), proportional_font(13), palette.text_dim,
                     more.left - 12 - lx);
     }
+    ui::end_group();
 }
 
 void draw_side_card(LauncherApp& app, const AppEntry& entry, const ui::Rect& cell) {
@@ -226,6 +234,7 @@ void draw_side_card(LauncherApp& app, const AppEntry& entry, const ui::Rect& cel
     ImDrawList* painter = ImGui::GetWindowDrawList();
     glass(painter, cell, 22, palette.dark, pointer_in(cell));
     if (list_ring_on(app, entry.id)) draw_focus_ring(app, cell, 22);
+    begin_app_item(app, entry, cell, ui::Role::ListItem);
     if (ui::interact(app_widget_id("card", entry.id), cell).clicked) app.featured = entry.id;
 
     const float inset = 18;
@@ -245,6 +254,7 @@ void draw_side_card(LauncherApp& app, const AppEntry& entry, const ui::Rect& cel
     const ui::Rect more{cell.right - inset - 34, buttons_y, cell.right - inset, buttons_y + 34};
     main_button(app, app_widget_id("card-main", entry.id), {x, buttons_y, more.left - 8, buttons_y + 34}, entry, false);
     more_button(app, more, entry);
+    ui::end_group();
 }
 
 void draw_list_tile(LauncherApp& app, const ui::Rect& cell) {
@@ -252,6 +262,10 @@ void draw_list_tile(LauncherApp& app, const ui::Rect& cell) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ui::Response r = ui::interact(ImGui::GetID("show-as-list"), cell);
     ui::tab_stop(ImGui::GetID("show-as-list"), cell, ui::StopKind::Control, 22);
+    ui::expose({.id = ImGui::GetID("show-as-list"),
+                .role = ui::Role::Button,
+                .name = std::string(app.t("Show apps as a table")),
+                .bounds = cell});
     const Color stroke = palette.dark ? (r.hovered ? from_premultiplied(80, 80, 80, 80) : from_premultiplied(45, 45, 45, 45))
                                       : (r.hovered ? from_premultiplied(0, 0, 0, 60) : from_premultiplied(0, 0, 0, 30));
     painter->AddRect(ui::min(cell), ui::max(cell), stroke, 22);
@@ -353,6 +367,11 @@ void dock_arrow(const LauncherApp& app, const ui::Rect& rect, int step, const Do
     const ImGuiID id = ImGui::GetID(step < 0 ? "dock-back" : "dock-forward");
     const ui::Response r = ui::interact(id, rect);
     if (enabled) ui::tab_stop(id, rect);
+    ui::expose({.id = id,
+                .role = ui::Role::Button,
+                .name = std::string(app.t(step < 0 ? "Previous apps" : "More apps")),
+                .bounds = rect,
+                .states = enabled ? 0u : ui::state::kDisabled});
     const Palette& p = app.palette;
     const Color color = !enabled ? p.text_faint : r.hovered ? p.text : p.text_dim;
     const ImVec2 c = ui::center(rect);

@@ -42,6 +42,12 @@ void draw_footer(LauncherApp& app, const ui::Rect& rect) {
     const ui::Response r =
         ui::interact(ImGui::GetID("catalog-link"), {text.left - 4, text.top - 4, text.right + 4, text.bottom + 4});
     ui::tab_stop(ImGui::GetID("catalog-link"), r.rect);
+    ui::expose({.id = ImGui::GetID("catalog-link"),
+                .role = ui::Role::Link,
+                .name = std::string(app.t("Catalog")),
+                .bounds = r.rect,
+                .states = 0u,
+                .description = std::string(app.t("Open catalog file"))});
     if (r.hovered) {
         laid.format.color = p.text;
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -7,6 +7,7 @@
 #include "app/views/keyboard.h"
 #include "app/views/table_view.h"
 #include "app/views/views.h"
+#include "ui/access.h"
 #include "ui/interact.h"
 
 namespace ov {
@@ -31,8 +32,13 @@ void draw_list_area(LauncherApp& app, const ui::Rect& area) {
     note_pointer(app, area);
     const ui::Rect rect = draw_catalog_error_bar(app, area);
     list_stop(rect);
+    ui::begin_group({.id = list_stop_id(),
+                     .role = app.settings.view == View::Table ? ui::Role::Table : ui::Role::List,
+                     .name = std::string(app.t("Apps")),
+                     .bounds = rect});
     if (app.settings.view == View::Table) draw_table(app, rect);
     else draw_cards(app, rect);
+    ui::end_group();
     app.scroll_to_focus = false;  // asked for once; the scroll follows in the next frame
 }
 

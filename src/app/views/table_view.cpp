@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,11 +74,14 @@ void draw_header(LauncherApp& app, const ui::Rect& header) {
         hover_text(r, app.t(active ? "Click to reverse the order" : "Click to sort by this column"));
 
         std::string label(app.t(column.label));
+        std::uint32_t sort_state = 0;
         if (active) {
             const bool down = column.key == SortKey::NameAz ? app.settings.sort == SortKey::NameZa
                                                             : app.settings.sort_descending;
-            label += down ? " \u2193" : " \u2191";
+            sort_state = down ? ui::state::kSortedDown : ui::state::kSortedUp;
         }
+        ui::expose({.id = id, .role = ui::Role::ColumnHeader, .name = label, .bounds = cell, .states = sort_state});
+        if (active) label += sort_state == ui::state::kSortedDown ? " \u2193" : " \u2191";
         draw_caps(painter, cell.left + 14, mid, Anchor::left_center(), label, 10, active ? p.text : p.text_dim, 1.6f);
 
         if (r.clicked) sort_by_column(app, column.key);
@@ -146,6 +150,7 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
     painter->AddRectFilled(ui::min(row), ui::max(row), lit ? p.bg_hover : p.bg);
     painter->AddRect(ui::min(row), ui::max(row), p.line);
     if (list_ring_on(app, entry.id)) draw_focus_ring(app, {row.left + 3, row.top + 3, row.right - 3, row.bottom - 3}, 0);
+    begin_app_item(app, entry, row, ui::Role::Row);
     if (r.clicked) app.actions.push_back(action::ShowDetails{entry.id});
 
     const float w = ui::width(row);
@@ -189,6 +194,7 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
         if (auto a = row_action(st, entry.id)) app.actions.push_back(std::move(*a));
     }
     more_button(app, more, entry);
+    ui::end_group();
 
     ImGui::PopID();
 }

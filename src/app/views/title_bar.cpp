@@ -19,6 +19,7 @@
 #include "i18n/translate.h"
 #include "theme/fonts.h"
 #include "theme/primitives.h"
+#include "ui/access.h"
 #include "ui/focus.h"
 
 namespace ov {
@@ -84,6 +85,12 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     ImGui::SetNextItemWidth(ui::width(box) - kTextLeft - kTextRight + 2 * kPad);
     const std::string hint(app.t("Search apps"));
     ImGui::InputTextWithHint("##search", hint.c_str(), &app.search);
+    ui::expose({.id = search_stop_id(),
+                .role = ui::Role::Entry,
+                .name = hint,
+                .bounds = box,
+                .states = 0u,
+                .text = app.search});
     // A click into the entry gives the box the keyboard as well.
     if (ImGui::IsItemActivated()) ui::set_focus(search_stop_id(), false);
     if (ImGui::IsItemActivated() && storage->GetBool(typed_key)) {
@@ -105,6 +112,10 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
         painter->AddLine({c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, color, 1.4f);
         painter->AddLine({c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, color, 1.4f);
         hover_text(clear, app.t("Clear the search"));
+        ui::expose({.id = ImGui::GetID("search-clear"),
+                    .role = ui::Role::Button,
+                    .name = std::string(app.t("Clear the search")),
+                    .bounds = clear.rect});
         if (clear.clicked) {
             app.search.clear();
             // The entry keeps its own copy while it is being edited.
@@ -138,6 +149,13 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
     constexpr const char* kMenu = "##sort-menu";
     // While the menu is open it takes the pointer, so a click on the button only closes it.
     if (r.clicked || ui::menu_requested(ImGui::GetID("sort"))) ImGui::OpenPopup(kMenu);
+    const bool open = ImGui::IsPopupOpen(kMenu);
+    ui::begin_group({.id = ImGui::GetID("sort"),
+                     .role = ui::Role::ComboBox,
+                     .name = std::string(app.t("Sort")),
+                     .bounds = button,
+                     .states = open ? ui::state::kExpanded : 0u,
+                     .description = std::string(sort_label(app, app.settings.sort))});
     ImGui::SetNextWindowPos({button.left, button.bottom + 4});
     ImGui::SetNextWindowSizeConstraints({ui::width(button), 0}, {1e9f, 1e9f});
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10, 8});
@@ -151,11 +169,13 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
             const std::string label(sort_label(app, key));
             if (ImGui::Selectable(label.c_str(), app.settings.sort == key)) sort_by(app, key);
             ui::last_item_stop();
+            ui::expose_last_item(ui::Role::MenuItem, label, app.settings.sort == key ? ui::state::kSelected : 0u);
         }
         ui::end_trap();
         ImGui::EndPopup();
     }
     ImGui::PopStyleVar(2);
+    ui::end_group();
 }
 
 // The refresh glyph: an open arc and an arrowhead at its start, turned by `a`.
@@ -179,6 +199,10 @@ void draw_check(LauncherApp& app, const ui::Rect& button) {
     ui::tab_stop(ImGui::GetID("check"), button, ui::StopKind::Control, 16);
     glass(ImGui::GetWindowDrawList(), button, 16, app.palette.dark, r.hovered);
     hover_text(r, app.t("Check for updates"));
+    ui::expose({.id = ImGui::GetID("check"),
+                .role = ui::Role::Button,
+                .name = std::string(app.t("Check for updates")),
+                .bounds = button});
 
     // About one turn over the 0.9 seconds after a check, at rest at -1.2.
     float a = -1.2f;
@@ -207,6 +231,11 @@ void draw_view_switch(LauncherApp& app, const ui::Rect& button) {
                 painter->AddRectFilled({c.x + dx - 3, c.y + dy - 3}, {c.x + dx + 3, c.y + dy + 3}, p.text);
     }
     if (r.clicked) set_view(app, app.settings.view == View::Grid ? View::Table : View::Grid);
+    ui::expose(
+        {.id = ImGui::GetID("view"),
+         .role = ui::Role::Button,
+         .name = std::string(app.t(app.settings.view == View::Grid ? "Show apps as a table" : "Show apps as cards")),
+         .bounds = button});
 }
 
 // The control block: its left edge and the widths of the two controls that give
@@ -292,6 +321,12 @@ void draw_window_buttons(LauncherApp& app, ui::Frame& frame, float r, float t) {
         draw_window_glyph(spec.which, painter, {std::round(c.x), std::round(c.y)}, glyph, frame.maximized,
                           hit.hovered ? p.bg_hover : 0u);
 
+        const std::string_view name = spec.which == WindowButton::Settings   ? app.t("Settings")
+                                      : spec.which == WindowButton::Minimize ? app.t("Minimize")
+                                      : spec.which == WindowButton::Maximize
+                                          ? app.t(frame.maximized ? "Restore" : "Maximize")
+                                          : app.t("Close");
+        ui::expose({.id = ImGui::GetID(spec.id), .role = ui::Role::Button, .name = std::string(name), .bounds = rect});
         switch (spec.which) {
         case WindowButton::Settings:
             hover_text(hit, app.t("Settings"));

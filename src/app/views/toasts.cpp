@@ -1,10 +1,12 @@
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
 #include "app/launcher_app.h"
 #include "app/views/views.h"
 #include "theme/fonts.h"
+#include "ui/access.h"
 
 namespace ov {
 namespace {
@@ -38,6 +40,10 @@ void draw_toasts(LauncherApp& app, const ui::Rect& screen) {
         painter->AddRectFilled(at, {at.x + kContentWidth + 2 * kMarginX, at.y + text.size.y + 2 * kMarginY},
                                app.palette.ink);
         ui::paint(painter, {at.x + kMarginX, at.y + kMarginY}, text);
+        ui::expose({.id = ImHashStr(toast.text.c_str()),
+                    .role = ui::Role::Notification,
+                    .name = toast.text,
+                    .bounds = {at.x, at.y, at.x + kContentWidth + 2 * kMarginX, at.y + text.size.y + 2 * kMarginY}});
     }
 }
 
