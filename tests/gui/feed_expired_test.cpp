@@ -113,5 +113,31 @@ TEST_F(FeedExpired, TheBarSaysSinceWhenAndTheButtonsSayWhy) {
     EXPECT_EQ(app.update_list(), std::vector<std::string>{"heron"});
 }
 
+// The table's row buttons and the details drawer say the same.
+TEST_F(FeedExpired, TheTableAndTheDrawerPauseToo) {
+    const auto paused = [] {
+        return text::find("Paused: feed out of date").size() + text::find("PAUSED: FEED OUT OF DATE").size();
+    };
+    app.settings.view = View::Table;
+    const auto table = [&] { draw_list_area(app, kListArea); };
+    h.frame(table);
+    const auto expired = text::find("FEED EXPIRED");
+    EXPECT_EQ(expired.size(), 2u);
+    for (const ui::Rect& r : expired) h.click(ui::center(r), table);
+    EXPECT_TRUE(app.actions.empty());
+
+    app.details = "heron";
+    const auto drawer = [&] { draw_details(app, {0, 0, kWidth, kHeight}); };
+    h.frame(drawer);
+    h.frame(drawer);
+    EXPECT_EQ(paused(), 1u);
+    EXPECT_FALSE(text::shown("Install version 2.0.0"));
+    EXPECT_FALSE(text::shown("INSTALL VERSION 2.0.0"));
+    app.details = "finch";
+    h.frame(drawer);
+    h.frame(drawer);
+    EXPECT_EQ(paused(), 1u);
+}
+
 }  // namespace
 }  // namespace ov
