@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <set>
 
 #include "base/unicode.h"
@@ -40,11 +39,10 @@ std::string utc_text(std::int64_t seconds) {
     const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
     const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    char text[160];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld UTC", static_cast<long long>(y),
-                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(in_day / 3600),
-                  static_cast<long long>(in_day % 3600 / 60));
-    return text;
+    const auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    std::string year = std::to_string(y);
+    if (y >= 0 && year.size() < 4) year.insert(0, 4 - year.size(), '0');
+    return year + "-" + two(m) + "-" + two(d) + " " + two(in_day / 3600) + ":" + two(in_day % 3600 / 60) + " UTC";
 }
 
 }  // namespace

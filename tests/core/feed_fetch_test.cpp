@@ -373,6 +373,10 @@ TEST_F(FeedRun, ANewerFeedSignedWithTheMinisignToolIsShownAtTheNextCheck) {
     ASSERT_EQ(app.jobs.size(), 1u);
     EXPECT_EQ(app.jobs[0].app_id, "heron");
     EXPECT_EQ(app.jobs[0].version, "2.0.0");
+    // A feed's release is downloaded to exactly its size.
+    EXPECT_TRUE(app.jobs[0].exact_size);
+    EXPECT_EQ(app.jobs[0].declared, 10u);
+    EXPECT_EQ(jobs::download_cap(app.jobs[0]), 10u);
 }
 
 
