@@ -130,7 +130,8 @@ bool start_feed_check(LauncherApp& app) {
     auto pin = pin_feed(*feed.source, &feed.trust);
     if (const Failure* failure = std::get_if<Failure>(&pin)) {
         refused(app, *failure);
-        plan_after_check(app, now(app.clock), true, std::nullopt);
+        // The user's catalog is wrong: asking sooner would not mend it.
+        plan_after_check(app, now(app.clock), false, std::nullopt);
         return false;
     }
     feed.fetching = std::get<FeedPin>(std::move(pin));
