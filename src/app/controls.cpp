@@ -26,7 +26,11 @@ Caption status_caps(const LauncherApp& app, const AppEntry& entry, AppStatus sta
 }
 
 MainButton main_button_model(const LauncherApp& app, const AppEntry& entry, bool large) {
-    switch (status(app, entry)) {
+    const AppStatus state = status(app, entry);
+    // A feed past its expires: no install or update from it until the publisher renews it.
+    if ((state == AppStatus::Available || state == AppStatus::UpdateAvailable) && paused_by_feed(app, entry))
+        return {std::string(app.t("Paused: feed out of date")), false, false, false, std::nullopt};
+    switch (state) {
         case AppStatus::Available:
             return {std::string(app.t("Install")), true, true, false, action::Install{entry.id, std::nullopt}};
         case AppStatus::UpToDate: {
@@ -56,6 +60,7 @@ std::vector<MenuItem> more_menu(const LauncherApp& app, const AppEntry& entry) {
     const std::string& id = entry.id;
     const bool installed = app.installed_app(id) != nullptr;
     const bool busy = app.job_for(id) != nullptr;
+    const bool paused = paused_by_feed(app, entry);
     const auto& pinned = app.settings.pinned;
     const auto first = std::find(pinned.begin(), pinned.end(), id);
     const bool is_pinned = first != pinned.end();
@@ -67,7 +72,7 @@ std::vector<MenuItem> more_menu(const LauncherApp& app, const AppEntry& entry) {
         items.push_back({label("Launch options…"), action::EditFlags{id}});
         items.push_back({});
     }
-    if (!installed && !busy) items.push_back({label("Install"), action::Install{id, std::nullopt}});
+    if (!installed && !busy && !paused) items.push_back({label("Install"), action::Install{id, std::nullopt}});
     if (is_pinned) {
         items.push_back({label("Unpin"), action::Unpin{id}});
         if (first != pinned.begin()) items.push_back({label("Move up"), action::MoveUp{id}});
@@ -79,7 +84,7 @@ std::vector<MenuItem> more_menu(const LauncherApp& app, const AppEntry& entry) {
     items.push_back({label("App details"), action::ShowDetails{id}});
     if (installed && !busy) {
         items.push_back({});
-        items.push_back({label("Reinstall"), action::Reinstall{id}});
+        if (!paused) items.push_back({label("Reinstall"), action::Reinstall{id}});
         items.push_back({label("Uninstall…"), action::AskUninstall{id}});
     }
     if (busy) items.push_back({label("Cancel"), action::Cancel{id}});

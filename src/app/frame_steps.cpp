@@ -28,7 +28,9 @@ void advance_frame(LauncherApp& app) {
     app.spanish = resolve(app.settings.language);
 
     if (const auto interval = check_interval(app.settings.check_every); interval && app.settings.last_check) {
-        if (has_passed(*app.settings.last_check, now(app.clock), *interval)) app.check_now();
+        // A feed is asked politely (jitter, back-off); the user's own file is read on the dot.
+        if (app.feed.source) run_feed_schedule(app, *interval);
+        else if (has_passed(*app.settings.last_check, now(app.clock), *interval)) app.check_now();
     }
 
     const platform::Instant moment = app.clock.monotonic();

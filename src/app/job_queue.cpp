@@ -128,7 +128,8 @@ void finish_job(LauncherApp& app, Job job) {
 void LauncherApp::queue(std::string_view id, JobKind kind, std::optional<std::string> version) {
     if (job_for(id)) return;
     const AppEntry* app = find_app(id);
-    if (!app) return;
+    // A feed past its expires is not installed or updated from until it is renewed.
+    if (!app || (kind != JobKind::Uninstall && paused_by_feed(*this, *app))) return;
     std::string chosen;
     if (version) {
         chosen = std::move(*version);
@@ -141,7 +142,7 @@ void LauncherApp::queue(std::string_view id, JobKind kind, std::optional<std::st
     if (const Release* release = app->release(chosen)) {
         url = release->download_url;
         sha256 = release->sha256;
-        total = bytes_of_megabytes(release->size_mb);
+        total = release->size ? *release->size : bytes_of_megabytes(release->size_mb);
     }
     std::filesystem::path dir;
     std::filesystem::path root;
@@ -163,6 +164,9 @@ void LauncherApp::queue(std::string_view id, JobKind kind, std::optional<std::st
         jobs.back().outcome.state = JobOutcome::State::Failed;
         jobs.back().outcome.failure = {cause::kNoFreeFolder, {{"folder", platform::path_to_utf8(root)}}, {}};
     }
+    // A release that gives its size in bytes is downloaded to exactly that size.
+    if (const Release* release = app->release(jobs.back().version); release && release->size)
+        jobs.back().exact_size = true;
     jobs.back().root = std::move(root);
     jobs.back().journal = paths.move_journal();
 }

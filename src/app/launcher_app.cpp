@@ -1,6 +1,8 @@
 #include "app/launcher_app.h"
 
 #include <algorithm>
+#include <memory>
+#include <random>
 
 #include "base/ascii.h"
 #include "base/unicode.h"
@@ -113,6 +115,9 @@ LauncherApp LauncherApp::make(std::optional<std::filesystem::path> screenshot_pa
                               std::optional<std::string> open_presets, platform::Clock clock) {
     LauncherApp app;
     app.clock = std::move(clock);
+    app.random = [engine = std::make_shared<std::mt19937_64>(std::random_device{}())] {
+        return std::uniform_real_distribution<double>(0.0, 1.0)(*engine);
+    };
     app.screenshot_path = std::move(screenshot_path);
     app.paths = Paths::make();
     auto settings = read_settings(app.paths.settings());

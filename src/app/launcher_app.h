@@ -94,6 +94,8 @@ struct LauncherApp {
     // The window is minimized or hidden: finished work is told through the desktop too.
     bool window_away = false;
     platform::Clock clock;
+    // Draws in [0, 1) for the feed schedule's jitter; tests replace it, as the clock.
+    std::function<double()> random;
     // Kept by the list model between frames; it notices its inputs change.
     mutable ListCache list_cache;
     PointerOverList pointer_over_list;

@@ -107,6 +107,37 @@ struct Fields {
         return true;
     }
 
+    bool whole(std::string_view key, std::optional<std::uint64_t>& out) {
+        const toml::node* value = table.get(key);
+        if (!value) return true;
+        const auto* i = value->as_integer();
+        if (!i) return wrong_type(key, *value, "a whole number of bytes");
+        if (i->get() < 0) return fail(*value, "key \"" + std::string(key) + "\" must not be negative");
+        out = static_cast<std::uint64_t>(i->get());
+        return true;
+    }
+
+    // An offset date-time ("2026-12-14T10:00:00Z") as seconds since the epoch.
+    bool moment(std::string_view key, std::optional<std::int64_t>& out) {
+        const toml::node* value = table.get(key);
+        if (!value) return true;
+        const auto* at = value->as_date_time();
+        if (!at || !at->get().offset)
+            return wrong_type(key, *value, "an offset date-time such as 2026-12-14T10:00:00Z");
+        const toml::date_time& dt = at->get();
+        // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
+        const std::int64_t y = dt.date.year - (dt.date.month <= 2 ? 1 : 0);
+        const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+        const std::int64_t yoe = y - era * 400;
+        const std::int64_t m = dt.date.month;
+        const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + dt.date.day - 1;
+        const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        const std::int64_t days = era * 146097 + doe - 719468;
+        out = days * 86400 + dt.time.hour * 3600 + dt.time.minute * 60 + dt.time.second -
+              std::int64_t{dt.offset->minutes} * 60;
+        return true;
+    }
+
     bool texts(std::string_view key, std::vector<std::string>& out) {
         const toml::node* value = table.get(key);
         if (!value) return true;
@@ -169,7 +200,7 @@ bool read_release(Fields& f, Release& out) {
     const bool ok = f.required_text("version", out.version) && f.text("date", out.date) &&
                     f.number("size_mb", out.size_mb) && f.texts("notes", out.notes) &&
                     f.flag("prerelease", out.prerelease) && f.text("download_url", out.download_url) &&
-                    f.text("sha256", out.sha256);
+                    f.text("sha256", out.sha256) && f.whole("size", out.size);
     if (!ok) return false;
     // A digest that cannot match would fail every download as corrupt: the catalog is wrong.
     if (!out.sha256.empty() && !is_hex_digest(out.sha256))
@@ -476,7 +507,21 @@ Result<Catalog> parse_catalog(std::string_view text) {
         std::string error;
         Fields fields{*table, "feed", error};
         FeedSource& source = catalog.feed.emplace();
-        if (!fields.required_text("url", source.url) || !fields.required_text("public_key", source.public_key))
+        if (!fields.required_text("url", source.url) || !fields.text("public_key", source.public_key) ||
+            !fields.texts("public_keys", source.public_keys))
+            return Error{error};
+        if (source.public_key.empty() && source.public_keys.empty()) {
+            fields.missing("public_key");
+            return Error{error};
+        }
+    }
+    {
+        std::string error;
+        Fields top{root, "the catalog", error};
+        if (!top.moment("published", catalog.published) || !top.moment("expires", catalog.expires) ||
+            !top.text("feed_url", catalog.feed_url) || !top.text("next_feed_url", catalog.next_feed_url) ||
+            !top.text("next_public_key", catalog.next_public_key) ||
+            !top.texts("revoked_keys", catalog.revoked_keys))
             return Error{error};
     }
     const toml::node* apps = root.get("apps");

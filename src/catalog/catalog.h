@@ -32,6 +32,8 @@ struct Release {
     bool prerelease = false;
     std::string download_url;
     std::string sha256;  // optional hex digest of the download
+    // The download's exact size in bytes; a feed's releases must give it (and sha256).
+    std::optional<std::uint64_t> size;
 };
 
 struct AppEntry {
@@ -71,7 +73,8 @@ struct AppEntry {
 // A signed catalog that a publisher serves: where it is and the key it must be signed with.
 struct FeedSource {
     std::string url;
-    std::string public_key;
+    std::string public_key;                 // one key (kept for older catalogs)
+    std::vector<std::string> public_keys;   // or several
 };
 
 struct Catalog {
@@ -80,6 +83,15 @@ struct Catalog {
     std::optional<std::int64_t> serial;
     // The user's catalog may name a feed in a [feed] table.
     std::optional<FeedSource> feed;
+    // A feed's signed header: when it was published and until when it holds (seconds
+    // since the epoch, from TOML offset date-times), the address it is published at,
+    // a new home it moves to, the key that signs it next and keys no longer to trust.
+    std::optional<std::int64_t> published;
+    std::optional<std::int64_t> expires;
+    std::string feed_url;
+    std::string next_feed_url;
+    std::string next_public_key;
+    std::vector<std::string> revoked_keys;
 };
 
 // Reads a whole catalog text; the error is the TOML reader's own message.

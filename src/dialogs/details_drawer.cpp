@@ -170,6 +170,12 @@ void button_row(const Body& b, AppStatus status) {
         if (action) ui::tab_stop(ImGui::GetID(key), r);
         if (clicked && action) app.actions.push_back(std::move(*action));
     };
+    // A feed past its expires: no install or update from it until it is renewed.
+    if ((status == AppStatus::Available || status == AppStatus::UpdateAvailable) && paused_by_feed(app, b.entry)) {
+        show("first", first, app.t("Paused: feed out of date"), ButtonKind::Outline, std::nullopt);
+        if (status == AppStatus::UpdateAvailable) show("second", second, app.t("Open"), ButtonKind::Outline, action::Open{id});
+        return;
+    }
     switch (status) {
         case AppStatus::ComingSoon:
             show("first", first, app.t("Coming soon"), ButtonKind::Outline, std::nullopt);
@@ -327,7 +333,7 @@ void release_entry(const Body& b, const Release& r, bool first_of_list, bool bus
     if (record && record->version == r.version) {
         take(b, 6);
         paragraph(b, installed_word(app), proportional_font(12.5f), p.text_dim);
-    } else if (!busy) {
+    } else if (!busy && !paused_by_feed(app, b.entry)) {
         take(b, 6);
         const std::string label = fill(app.t("Install version {version}"), {{"version", r.version}});
         const std::string_view tip = first_of_list ? std::string_view() : app.t("Your files may not open in older versions.");

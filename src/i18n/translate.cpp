@@ -98,6 +98,7 @@ constexpr auto kRows = std::to_array<Translation>({
      "Aplicación de ejemplo: las instalaciones son simuladas hasta que el catálogo "
      "indique una descarga."},
     {"Features", "Funciones"},
+    {"Feed expired", "Fuente caducada"},
     {"Flags added each time the app is opened",
      "Opciones que se añaden cada vez que se abre la aplicación"},
     {"Frequently used", "Más usadas"},
@@ -114,6 +115,7 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Install new apps as", "Instalar las aplicaciones nuevas como"},
     {"Install version {version}", "Instalar la versión {version}"},
     {"Installed", "Instalada"},
+    {"Installed apps still open as usual.", "Las aplicaciones instaladas se abren como siempre."},
     {"Installed · up to date", "Instalada · al día"},
     {"installed: {name} {v}", "instalada: {name} {v}"},
     {"Installer (.msi)", "Instalador (.msi)"},
@@ -152,6 +154,7 @@ constexpr auto kRows = std::to_array<Translation>({
      "no se pudo establecer una conexión segura; revisa la dirección de descarga y la fecha del equipo"},
     {"Open", "Abrir"},
     {"Open catalog file", "Abrir el archivo del catálogo"},
+    {"Paused: feed out of date", "En pausa: fuente caducada"},
     {"Pictures", "Imágenes"},
     {"Pin to top", "Fijar arriba"},
     {"Platforms", "Plataformas"},
@@ -249,6 +252,9 @@ constexpr auto kRows = std::to_array<Translation>({
      "la descarga se interrumpió; vuelve a intentarlo para continuarla"},
     {"the downloaded installer could not be started; try again",
      "no se pudo iniciar el instalador descargado; vuelve a intentarlo"},
+    {"The feed of {host} went out of date {ago}; updates from it are paused until its publisher renews it.",
+     "La fuente de {host} caducó {ago}; sus actualizaciones quedan en pausa hasta que quien la publica la "
+     "renueve."},
     {"the install could not be followed; try again", "no se pudo seguir la instalación; vuelve a intentarlo"},
     {"the installation was cancelled; try again to install it",
      "se canceló la instalación; vuelve a intentarlo para instalarla"},
@@ -353,8 +359,41 @@ constexpr auto kRows = std::to_array<Translation>({
     {"the feed's server took more than {seconds} seconds to send it; it is tried again at the next check",
      "el servidor del feed tardó más de {seconds} segundos en enviarlo; se vuelve a intentar en la próxima "
      "comprobación"},
-    {"the feed of {host}, taken {ago}",
-     "la fuente de {host}, aceptada {ago}"},
+    {"every key catalog.toml pins for the feed has been revoked by its publisher; ask the publisher for the new "
+     "public key",
+     "quien publica la fuente ha revocado todas las claves que catalog.toml fija para ella; pídele la nueva "
+     "clave pública"},
+    {"the feed does not name its own address (feed_url), so it could be another catalog; tell the feed's "
+     "publisher",
+     "la fuente no indica su propia dirección (feed_url), así que podría ser otro catálogo; avisa a quien "
+     "publica la fuente"},
+    {"the feed gives {name} {v} without both sha256 and size, so its download could not be checked; tell the "
+     "feed's publisher",
+     "la fuente da {name} {v} sin sha256 y size a la vez, así que su descarga no se podría comprobar; avisa a "
+     "quien publica la fuente"},
+    {"the feed has no expires time at its top, so a stale copy could be served for ever; tell the feed's "
+     "publisher to add published and expires",
+     "la fuente no tiene una hora expires al principio, así que una copia vieja podría servirse para siempre; "
+     "pide a quien publica la fuente que añada published y expires"},
+    {"the feed has no published time at its top; tell the feed's publisher to add published and expires",
+     "la fuente no tiene una hora published al principio; pide a quien publica la fuente que añada published y "
+     "expires"},
+    {"the feed is signed with a key that its publisher has revoked, so it was not used; tell the feed's publisher",
+     "la fuente está firmada con una clave que quien la publica ha revocado, así que no se usó; avisa a quien "
+     "publica la fuente"},
+    {"the feed names {url} as its address, not the url in catalog.toml, so another catalog was not taken in its "
+     "place; check the feed's url with its publisher",
+     "la fuente indica {url} como su dirección, no la url de catalog.toml, así que no se tomó otro catálogo en "
+     "su lugar; comprueba la url de la fuente con quien la publica"},
+    {"the feed of {host}, published {ago}", "la fuente de {host}, publicada {ago}"},
+    {"the feed says it was published on {date}, which has not come yet by this computer's clock; check the "
+     "computer's date, or tell the feed's publisher",
+     "la fuente dice que se publicó el {date}, que según el reloj de este equipo aún no ha llegado; revisa la "
+     "fecha del equipo o avisa a quien publica la fuente"},
+    {"the feed's serial {serial} is too far above {last}, the last one taken, so it was not used; tell the "
+     "feed's publisher",
+     "el serial {serial} de la fuente está demasiado por encima de {last}, el último aceptado, así que no se "
+     "usó; avisa a quien publica la fuente"},
     {"the feed's public_key in catalog.toml is not a minisign public key; copy the key line of the publisher's "
      ".pub file",
      "la public_key de la fuente en catalog.toml no es una clave pública de minisign; copia la línea de la clave "

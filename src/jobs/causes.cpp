@@ -1,5 +1,6 @@
 #include "jobs/causes.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -73,8 +74,15 @@ HttpAnswer read_http_answer(std::string_view headers) {
             continue;
         }
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || ascii_lower(line.substr(0, colon)) != "content-range") continue;
+        if (colon == std::string_view::npos) continue;
+        const std::string name = ascii_lower(line.substr(0, colon));
         const std::string_view value = trim_spaces(line.substr(colon + 1));
+        // Validators are sent back in a header of curl's: printable ASCII only.
+        const bool printable = std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+        if (name == "etag" && printable && value.size() <= 256) answer.etag = std::string(value);
+        if (name == "last-modified" && printable && value.size() <= 64) answer.last_modified = std::string(value);
+        if (name == "retry-after") answer.retry_after = number<std::int64_t>(value);
+        if (name != "content-range") continue;
         if (const std::size_t slash = value.rfind('/'); slash != std::string_view::npos)
             answer.full_size = number<std::uint64_t>(value.substr(slash + 1));
     }

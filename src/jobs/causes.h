@@ -114,6 +114,9 @@ struct HttpAnswer {
     int status = 0;                             // 0: no status line
     std::optional<std::uint64_t> full_size;     // from "Content-Range: bytes */N" or ".../N"
     std::size_t header_bytes = 0;               // of the last response's headers
+    std::string etag;                           // the ETag header, as sent
+    std::string last_modified;                  // the Last-Modified header, as sent
+    std::optional<std::int64_t> retry_after;    // Retry-After in seconds (the delay form)
 };
 // curl takes at most 100 KB for one header line and 300 KB for a response's headers:
 // a dump this large ended for its headers, not for the connection.

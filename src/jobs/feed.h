@@ -13,6 +13,7 @@
 #include "catalog/minisign.h"
 #include "jobs/causes.h"
 #include "store/feed_cache.h"
+#include "store/feed_trust.h"
 
 namespace ov {
 
@@ -50,25 +51,76 @@ inline constexpr std::string_view kTooLong =
     "the feed's server took more than {seconds} seconds to send it; it is tried again at the next check";
 inline constexpr std::string_view kOtherFetch =
     "an earlier catalog update is still running; it is tried again at the next check";
+inline constexpr std::string_view kNoExpiry =
+    "the feed has no expires time at its top, so a stale copy could be served for ever; tell the feed's "
+    "publisher to add published and expires";
+inline constexpr std::string_view kNoPublished =
+    "the feed has no published time at its top; tell the feed's publisher to add published and expires";
+inline constexpr std::string_view kFromFuture =
+    "the feed says it was published on {date}, which has not come yet by this computer's clock; check the "
+    "computer's date, or tell the feed's publisher";
+inline constexpr std::string_view kOtherFeed =
+    "the feed names {url} as its address, not the url in catalog.toml, so another catalog was not taken in its "
+    "place; check the feed's url with its publisher";
+inline constexpr std::string_view kNoFeedUrl =
+    "the feed does not name its own address (feed_url), so it could be another catalog; tell the feed's "
+    "publisher";
+inline constexpr std::string_view kReleaseUnchecked =
+    "the feed gives {name} {v} without both sha256 and size, so its download could not be checked; tell the "
+    "feed's publisher";
+inline constexpr std::string_view kSerialJump =
+    "the feed's serial {serial} is too far above {last}, the last one taken, so it was not used; tell the "
+    "feed's publisher";
+inline constexpr std::string_view kRevokedKey =
+    "the feed is signed with a key that its publisher has revoked, so it was not used; tell the feed's "
+    "publisher";
+inline constexpr std::string_view kAllRevoked =
+    "every key catalog.toml pins for the feed has been revoked by its publisher; ask the publisher for the new "
+    "public key";
 }  // namespace feed_cause
 
-// Where the feed comes from, checked before anything is fetched.
-struct FeedPin {
-    std::string url;
-    MinisignKey key;
-};
-// The source as the user's catalog gives it: an https url and a readable key.
-std::variant<FeedPin, Failure> pin_feed(const FeedSource& source);
+// How far a serial may rise at once above the last one taken, unless the feed is signed
+// by a key newly rotated to: a stolen key cannot push the serial out of the
+// publisher's reach in one step.
+inline constexpr std::int64_t kMaxSerialStep = 1'000'000;
+// How far ahead of this computer's clock a feed's `published` may be.
+inline constexpr std::int64_t kClockSkewSeconds = 24 * 60 * 60;
 
-// A feed as downloaded, judged against the pinned key and the last feed taken.
+// A key a feed may be signed with.
+struct TrustedKey {
+    MinisignKey key;
+    std::string line;      // its base64 line, as written
+    bool rotated = false;  // trusted through a feed's next_public_key, not pinned by the user
+};
+
+// Where the feed comes from and what it must show, checked before anything is fetched.
+struct FeedPin {
+    std::string url;                     // the address fetched: the user's, or the new home a feed named
+    std::vector<TrustedKey> keys;        // pinned and rotated to, less the revoked
+    std::vector<MinisignKey> revoked;
+    std::vector<std::string> own_urls;   // what a feed may give as its feed_url
+    std::string last_signer;             // the key line that signed the last feed taken
+};
+// The source as the user's catalog gives it (an https url and readable keys), with
+// what earlier feeds taught for that url.
+std::variant<FeedPin, Failure> pin_feed(const FeedSource& source, const FeedTrust* trust = nullptr);
+
+// A feed as downloaded, judged against the trusted keys and the last feed taken;
+// `now` (seconds since the epoch) checks its `published` time, when given.
 struct FeedVerdict {
     std::optional<Failure> failure;  // absent: taken
     Catalog catalog;
     // The very feed taken last, signed again or not: nothing new, nothing wrong.
     bool unchanged = false;
+    TrustedKey signer;  // the key that signed it
 };
 FeedVerdict judge_feed(std::string_view text, std::string_view signature, const FeedPin& pin,
-                       const FeedCache* last);
+                       const FeedCache* last, std::optional<std::int64_t> now = std::nullopt);
+
+// What the launcher trusts after taking `taken`, signed by `signer`: the key it names
+// next, the keys it revokes (only a feed signed by a rotated key revokes), its new home.
+FeedTrust next_trust(const FeedTrust& before, const FeedSource& source, const Catalog& taken,
+                     const TrustedKey& signer);
 
 // The feed's apps, then the user's own; on the same id the user's entry stands and
 // the feed's is left out.

@@ -1,5 +1,6 @@
 #include "jobs/feed_fetch.h"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -39,8 +40,11 @@ std::vector<std::string> curl_arguments(const std::string& url, const FeedTransf
             "-s",
             "-f",
             "-D", platform::path_to_utf8(headers_of(transfer.file)),
-            "-o", platform::path_to_utf8(transfer.file),
-            url});
+            "-o", platform::path_to_utf8(transfer.file)});
+    // Conditional: the server answers 304 with nothing when the copy held is current.
+    if (!transfer.if_etag.empty()) args.insert(args.end(), {"-H", "If-None-Match: " + transfer.if_etag});
+    if (!transfer.if_modified.empty()) args.insert(args.end(), {"-H", "If-Modified-Since: " + transfer.if_modified});
+    args.push_back(url);
     return args;
 }
 
@@ -61,8 +65,10 @@ void start_transfer(FeedTransfer& transfer, const std::string& url, const JobLim
 void ended(FeedTransfer& transfer, const platform::ExitStatus& status, const JobLimits& limits, bool signature) {
     const auto headers = platform::read_file(headers_of(transfer.file));
     remove_file(headers_of(transfer.file));
+    const HttpAnswer answer = read_http_answer(headers ? std::string_view(*headers) : std::string_view());
+    if ((answer.status == 429 || answer.status == 503) && answer.retry_after)
+        transfer.retry_after = std::max<std::int64_t>(*answer.retry_after, 0);
     if (!status.success) {
-        const HttpAnswer answer = read_http_answer(headers ? std::string_view(*headers) : std::string_view());
         const DownloadBounds bounds{limits.low_speed_seconds, transfer.cap};
         transfer.failure =
             feed_download_failure(download_failure(status, answer, transfer.file.parent_path(), bounds), signature);
@@ -72,11 +78,15 @@ void ended(FeedTransfer& transfer, const platform::ExitStatus& status, const Job
             transfer.failure = Failure{feed_cause::kTooLong,
                                        {{"seconds", std::to_string(limits.fetch_total_seconds)}},
                                        status.text};
+    } else if (answer.status == 304) {
+        transfer.not_modified = true;
     } else if (auto body = platform::read_file(transfer.file); !body) {
         const std::string folder = platform::path_to_utf8(transfer.file.parent_path());
         transfer.failure = Failure{cause::kCannotWrite, {{"folder", folder}}, body.error()};
     } else {
         transfer.body = std::move(body).value();
+        transfer.etag = answer.etag;
+        transfer.modified = answer.last_modified;
     }
     remove_file(transfer.file);
 }
@@ -111,8 +121,18 @@ const Failure* FeedFetch::failure() const {
     return nullptr;
 }
 
-FeedFetch start_feed_fetch(const std::string& url, const std::filesystem::path& folder, const JobLimits& limits) {
+std::optional<std::int64_t> FeedFetch::retry_after() const {
+    if (feed.retry_after && signature.retry_after) return std::max(*feed.retry_after, *signature.retry_after);
+    return feed.retry_after ? feed.retry_after : signature.retry_after;
+}
+
+FeedFetch start_feed_fetch(const std::string& url, const std::filesystem::path& folder, const JobLimits& limits,
+                           const FeedValidators& validators) {
     FeedFetch fetch;
+    fetch.feed.if_etag = validators.feed_etag;
+    fetch.feed.if_modified = validators.feed_modified;
+    fetch.signature.if_etag = validators.signature_etag;
+    fetch.signature.if_modified = validators.signature_modified;
     fetch.limits = limits;
     fetch.feed.file = folder / "catalog.toml";
     fetch.feed.cap = kFeedMaxBytes;

@@ -24,6 +24,23 @@ struct FeedTransfer {
     std::optional<Failure> failure;
     std::string body;  // what arrived, once the transfer has ended well
     platform::Instant started{};
+    // Sent: the validators of the copy held, for a conditional request.
+    std::string if_etag;
+    std::string if_modified;
+    // Received: 304, nothing sent, the copy held is current; the new validators; the
+    // delay a 429 or 503 asked for.
+    bool not_modified = false;
+    std::string etag;
+    std::string modified;
+    std::optional<std::int64_t> retry_after;
+};
+
+// The validators of the copies held, from the last feed taken.
+struct FeedValidators {
+    std::string feed_etag;
+    std::string feed_modified;
+    std::string signature_etag;
+    std::string signature_modified;
 };
 
 struct FeedFetch {
@@ -34,10 +51,14 @@ struct FeedFetch {
     bool running() const { return feed.child || signature.child; }
     // The first failure, the feed's before its signature's.
     const Failure* failure() const;
+    // The longer delay a server asked for with Retry-After, if any.
+    std::optional<std::int64_t> retry_after() const;
 };
 
 // Starts both downloads into `folder`; a download that cannot start has failed already.
-FeedFetch start_feed_fetch(const std::string& url, const std::filesystem::path& folder, const JobLimits& limits = {});
+// With validators, each is a conditional request: a 304 leaves its body empty and sets not_modified.
+FeedFetch start_feed_fetch(const std::string& url, const std::filesystem::path& folder, const JobLimits& limits = {},
+                           const FeedValidators& validators = {});
 // Polls both children; false while one still runs.
 bool tick_feed_fetch(FeedFetch& fetch);
 // Stops both children.

@@ -73,7 +73,7 @@ std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::p
             "--connect-timeout", std::to_string(limits.connect_seconds),
             "--speed-limit", std::to_string(limits.low_speed_bytes),
             "--speed-time", std::to_string(limits.low_speed_seconds),
-            "--max-filesize", std::to_string(jobs::size_cap(job.declared, limits)),
+            "--max-filesize", std::to_string(jobs::download_cap(job)),
             "-s",
             "-f",
             "-D", platform::path_to_utf8(headers),
@@ -386,7 +386,7 @@ void download_ended(Job& job, const platform::ExitStatus& status, platform::Inst
         }
     }
     if (!status.success) {
-        const DownloadBounds bounds{job.limits.low_speed_seconds, jobs::size_cap(job.declared, job.limits),
+        const DownloadBounds bounds{job.limits.low_speed_seconds, jobs::download_cap(job),
                                     !job.sha256.empty()};
         Failure failure = download_failure(status, answer, job.file->parent_path(), bounds);
         // A file past its cap cannot be continued into anything installable.
@@ -631,7 +631,7 @@ void tick(Job& job, float seconds, platform::Instant now) {
                 }
             }
             // curl checks its size cap only against a length the server announces.
-            if (const std::uint64_t cap = jobs::size_cap(job.declared, job.limits); job.done > cap) {
+            if (const std::uint64_t cap = jobs::download_cap(job); job.done > cap) {
                 job.child->terminate();
                 job.child.reset();
                 remove_file(writer_lock_file(*job.file));
@@ -732,6 +732,10 @@ std::optional<std::pair<std::string, InstalledApp>> finish_interrupted_move(cons
 float progress(const Job& job) {
     if (job.total == 0) return 0.0f;
     return std::min(1.0f, static_cast<float>(static_cast<double>(job.done) / static_cast<double>(job.total)));
+}
+
+std::uint64_t download_cap(const Job& job) {
+    return job.exact_size ? job.declared : size_cap(job.declared, job.limits);
 }
 
 std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits) {

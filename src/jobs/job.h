@@ -85,6 +85,8 @@ struct Job {
     bool restarted = false;
     // The size the catalog declares, before the download raises `total`.
     std::uint64_t declared = 0;
+    // The declared size is the release's exact size in bytes: the download may not pass it.
+    bool exact_size = false;
     JobLimits limits;
     // The tools the job starts; tests put stand-ins in their place.
     platform::Tools tools = platform::tools();
@@ -129,6 +131,8 @@ float progress(const Job& job);
 std::optional<std::pair<std::string, InstalledApp>> finish_interrupted_move(const std::filesystem::path& journal);
 // The most bytes a download of `declared` bytes may have.
 std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits);
+// The most bytes this job's download may have: its exact size, or the cap of its estimate.
+std::uint64_t download_cap(const Job& job);
 
 }  // namespace jobs
 

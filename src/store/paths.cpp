@@ -22,6 +22,7 @@ std::filesystem::path Paths::downloads() const { return local / "downloads"; }
 std::filesystem::path Paths::installed() const { return local / "installed.json"; }
 std::filesystem::path Paths::feed_cache() const { return local / "feed.json"; }
 std::filesystem::path Paths::feed_downloads() const { return local / "feed"; }
+std::filesystem::path Paths::feed_trust() const { return local / "feed_trust.json"; }
 std::filesystem::path Paths::instance_lock() const { return local / "launcher.lock"; }
 std::filesystem::path Paths::move_journal() const { return local / "moving.json"; }
 std::filesystem::path Paths::font_cache() const { return local / "font-atlas.cache"; }

@@ -20,6 +20,7 @@ struct Paths {
     // The last catalog feed taken, and the folder a feed is fetched into.
     std::filesystem::path feed_cache() const;
     std::filesystem::path feed_downloads() const;
+    std::filesystem::path feed_trust() const;
     // Held by the running launcher: one per user.
     std::filesystem::path instance_lock() const;
     // Written before an unpacked version moves into an app's folder, removed once the

@@ -12,6 +12,12 @@
 namespace ov {
 namespace {
 
+HttpAnswer answer_of(int status) {
+    HttpAnswer answer;
+    answer.status = status;
+    return answer;
+}
+
 platform::ExitStatus exited(std::uint32_t code) { return {false, "exit code: " + std::to_string(code), code}; }
 
 TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
@@ -46,7 +52,7 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        const Failure failure = download_failure(exited(c.code), {c.http, std::nullopt}, folder);
+        const Failure failure = download_failure(exited(c.code), answer_of(c.http), folder);
         EXPECT_EQ(failure_text(failure, false), c.english);
         // Every cause has its Spanish text, the exit status in Spanish too.
         const std::string spanish = failure_text(failure, true);
@@ -54,7 +60,7 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
         EXPECT_TRUE(spanish.ends_with("(código de salida: " + std::to_string(c.code) + ")")) << spanish;
     }
     // With a sha256 plain http is allowed too: a refused redirect went to another protocol.
-    const Failure ftp = download_failure(exited(1), {302, std::nullopt}, folder, {30, 0, true});
+    const Failure ftp = download_failure(exited(1), answer_of(302), folder, {30, 0, true});
     EXPECT_EQ(failure_text(ftp, false),
               "the download address redirects to an address that is neither http nor https; check the download "
               "address in the catalog (exit code: 1)");
@@ -74,7 +80,7 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
         EXPECT_TRUE(failure_text(failure, false).ends_with("(" + d.detail + ")"));
     }
     // The size cap is named.
-    const Failure large = download_failure(exited(63), {200, std::nullopt}, folder, {30, 300ull * 1024 * 1024});
+    const Failure large = download_failure(exited(63), answer_of(200), folder, {30, 300ull * 1024 * 1024});
     EXPECT_EQ(failure_text(large, false),
               "the download grew past 300 MB, far beyond the size the catalog gives; it was deleted. Check the "
               "release in the catalog (exit code: 63)");

@@ -6,18 +6,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/feed_check.h"
+#include "app/frame_steps.h"
 #include "app/launcher_app.h"
 #include "catalog/minisign.h"
 #include "jobs/feed.h"
 #include "platform/platform.h"
 #include "store/feed_cache.h"
+#include "store/feed_trust.h"
 #include "support/app_fixture.h"
 #include "support/http_server.h"
 #include "support/on_path.h"
@@ -48,19 +53,20 @@ bool run(const std::string& program, const std::vector<std::string>& args, const
     return status && status->success;
 }
 
-std::string feed_text(int serial, std::string_view heron_version) {
-    return "serial = " + std::to_string(serial) + R"(
+constexpr std::string_view kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
-[[apps]]
-id = "heron"
-name = "Orvane Heron"
-releases = [{ version = ")" + std::string(heron_version) + R"(" }]
+// A TOML offset date-time of seconds since the epoch.
+std::string toml_time(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
 
-[[apps]]
-id = "finch"
-name = "Feed Finch"
-releases = [{ version = "5.0.0" }]
-)";
+std::string release(std::string_view version) {
+    return "{ version = \"" + std::string(version) + "\", sha256 = \"" + std::string(kDigest) + "\", size = 10 }";
 }
 
 class FeedRun : public ::testing::Test {
@@ -96,6 +102,26 @@ protected:
         if (legacy) args.insert(args.begin() + 1, "-l");
         EXPECT_TRUE(run("minisign", args, keys / "minisign.log"));
         return read(signature);
+    }
+
+    // A publication: its serial, the signed header (published an hour ago, expiring in
+    // a week, for the feed's own url unless told otherwise), `extra` top-level lines and two apps.
+    std::string feed_text(int serial, std::string_view heron_version, std::string_view extra = "",
+                          std::optional<std::string> url = std::nullopt) {
+        const std::int64_t at = fx.time->wall;
+        return "serial = " + std::to_string(serial) + "\npublished = " + toml_time(at - 3600) +
+               "\nexpires = " + toml_time(at + 7 * 86400) + "\nfeed_url = \"" +
+               url.value_or(secure->url("/suite.toml")) + "\"\n" + std::string(extra) + R"(
+[[apps]]
+id = "heron"
+name = "Orvane Heron"
+releases = [)" + release(heron_version) + R"(]
+
+[[apps]]
+id = "finch"
+name = "Feed Finch"
+releases = [)" + release("5.0.0") + R"(]
+)";
     }
 
     void publish(const std::string& text, const std::string& signature) {
@@ -224,6 +250,7 @@ TEST_F(FeedRun, EveryBadFeedIsRefusedWithOneToastAndTheCacheKept) {
         const char* name;
         std::function<void()> arrange;
         std::string_view cause;
+        bool same_feed = true;  // false: the user's catalog names another feed, so the cache is not in use
     } cases[] = {
         {"a bad signature",
          [&] { publish(newer, "untrusted comment: x\nnot base64\ntrusted comment: y\nAAAA\n"); },
@@ -231,6 +258,33 @@ TEST_F(FeedRun, EveryBadFeedIsRefusedWithOneToastAndTheCacheKept) {
         {"a signature by another key", [&] { publish(newer, sign(newer, "stranger")); }, minisign_error::kOtherKey},
         {"a tampered file", [&] { publish(feed_text(3, "6.6.6"), sign(newer)); }, minisign_error::kMismatch},
         {"a replayed older serial", [&] { publish(old_text, old_signature); }, feed_cause::kOldSerial},
+        {"a release without sha256 or size",
+         [&] {
+             std::string bare = newer;
+             bare.replace(bare.find(release("4.0.0")), release("4.0.0").size(), "{ version = \"4.0.0\" }");
+             publish(bare, sign(bare));
+         },
+         feed_cause::kReleaseUnchecked},
+        {"a feed for another url",
+         [&] {
+             const std::string other = feed_text(3, "4.0.0", "", "https://elsewhere.example.org/suite.toml");
+             publish(other, sign(other));
+         },
+         feed_cause::kOtherFeed},
+        {"a feed without expires",
+         [&] {
+             std::string endless = newer;
+             const std::size_t at = endless.find("expires = ");
+             endless.erase(at, endless.find('\n', at) + 1 - at);
+             publish(endless, sign(endless));
+         },
+         feed_cause::kNoExpiry},
+        {"a serial far above the last",
+         [&] {
+             const std::string far = feed_text(5'000'000, "4.0.0");
+             publish(far, sign(far));
+         },
+         feed_cause::kSerialJump},
         {"a missing .minisig",
          [&] {
              publish(newer, "");
@@ -243,7 +297,7 @@ TEST_F(FeedRun, EveryBadFeedIsRefusedWithOneToastAndTheCacheKept) {
              plain.put("/suite.toml.minisig", sign(newer));
              write_catalog(plain.url("/suite.toml"), key);
          },
-         feed_cause::kNotHttps},
+         feed_cause::kNotHttps, false},
         {"a redirect to http",
          [&] {
              plain.put("/suite.toml", newer);
@@ -291,8 +345,10 @@ TEST_F(FeedRun, EveryBadFeedIsRefusedWithOneToastAndTheCacheKept) {
         const std::string_view words = c.cause.substr(0, c.cause.find('{'));
         EXPECT_NE(said[0].find(words), std::string::npos) << said[0];
         EXPECT_EQ(read(fx.local() / "feed.json"), cache_file);
-        EXPECT_EQ(shown(app), before);
-        EXPECT_EQ(app.find_app("heron")->releases[0].version, "3.0.0");
+        if (c.same_feed) {
+            EXPECT_EQ(shown(app), before);
+            EXPECT_EQ(app.find_app("heron")->releases[0].version, "3.0.0");
+        }
         // An https feed never reaches the plain server.
         EXPECT_EQ(plain.requests().size(), plain_before);
     }
@@ -317,6 +373,237 @@ TEST_F(FeedRun, ANewerFeedSignedWithTheMinisignToolIsShownAtTheNextCheck) {
     ASSERT_EQ(app.jobs.size(), 1u);
     EXPECT_EQ(app.jobs[0].app_id, "heron");
     EXPECT_EQ(app.jobs[0].version, "2.0.0");
+    // A feed's release is downloaded to exactly its size.
+    EXPECT_TRUE(app.jobs[0].exact_size);
+    EXPECT_EQ(app.jobs[0].declared, 10u);
+    EXPECT_EQ(jobs::download_cap(app.jobs[0]), 10u);
+}
+
+
+// Frames of the launcher with the clock moved by `step` each, until `done` or `frames` ran.
+void frames(LauncherApp& app, test::FakeTime& time, std::chrono::milliseconds step, int count,
+            const std::function<bool()>& done = [] { return false; }) {
+    for (int i = 0; i < count && !done(); ++i) {
+        time.advance(step);
+        advance_frame(app);
+    }
+}
+
+TEST_F(FeedRun, AFrozenFeedPastItsExpiresIsShownButPausesInstallsAndUpdates) {
+    write_catalog(secure->url("/suite.toml"), key);
+    const std::string text = feed_text(1, "2.0.0");
+    publish(text, sign(text));
+    LauncherApp app = launcher();
+    ASSERT_TRUE(check(app));
+    ASSERT_FALSE(feed_out_of_date(app));
+    ASSERT_EQ(app.update_list(), std::vector<std::string>{"heron"});
+    ASSERT_TRUE(app.feed.published);
+    EXPECT_EQ(*app.feed.published, fx.time->wall - 3600);
+
+    // Eight days on, the same publication is all anyone serves: it is out of date.
+    fx.time->advance(8 * 24h);
+    ASSERT_TRUE(check(app));
+    EXPECT_TRUE(toasts(app).empty());
+    EXPECT_TRUE(feed_out_of_date(app));
+    EXPECT_EQ(shown(app), (std::vector<std::string>{"heron:Orvane Heron", "finch:My Finch", "mine:Mine"}));
+    EXPECT_TRUE(app.update_list().empty());
+    app.queue("heron", JobKind::Update, std::nullopt);
+    EXPECT_TRUE(app.jobs.empty());
+    // A restart keeps it paused.
+    LauncherApp restarted = launcher();
+    EXPECT_TRUE(feed_out_of_date(restarted));
+
+    // The publisher renews it: updates go on.
+    const std::string renewed = feed_text(2, "2.0.0");
+    publish(renewed, sign(renewed));
+    ASSERT_TRUE(check(app));
+    EXPECT_FALSE(feed_out_of_date(app));
+    EXPECT_EQ(app.update_list(), std::vector<std::string>{"heron"});
+}
+
+TEST_F(FeedRun, ARotationToANewKeyIsFollowedAndTheRevokedKeyThenRefused) {
+    const std::string rotated = make_key("rotated");
+    ASSERT_FALSE(rotated.empty());
+    write_catalog(secure->url("/suite.toml"), key);
+    LauncherApp app = launcher();
+    // The publisher's key names the next one.
+    const std::string naming = feed_text(1, "2.0.0", "next_public_key = \"" + rotated + "\"\n");
+    publish(naming, sign(naming));
+    ASSERT_TRUE(check(app));
+    ASSERT_TRUE(toasts(app).size() == 1 && !toasts(app)[0].starts_with("Couldn't")) << toasts(app)[0];
+    auto trust = read_feed_trust(fx.local() / "feed_trust.json");
+    ASSERT_EQ(trust.state, FileState::Whole);
+    EXPECT_EQ(trust.value.keys, std::vector<std::string>{rotated});
+
+    // Signed by the new key, revoking the old one: taken, though the user pins only the old key.
+    const std::string revoking = feed_text(2, "3.0.0", "revoked_keys = [\"" + key + "\"]\n");
+    publish(revoking, sign(revoking, "rotated"));
+    ASSERT_TRUE(check(app));
+    EXPECT_EQ(toasts(app), (std::vector<std::string>{"Orvane Heron 3.0.0 is available"}));
+    trust = read_feed_trust(fx.local() / "feed_trust.json");
+    EXPECT_EQ(trust.value.revoked, std::vector<std::string>{key});
+
+    // The old key, stolen, signs a newer feed: refused as revoked, the feed in use kept.
+    const std::string stolen = feed_text(3, "6.6.6");
+    publish(stolen, sign(stolen));
+    ASSERT_TRUE(check(app));
+    ASSERT_EQ(toasts(app).size(), 1u);
+    EXPECT_NE(toasts(app)[0].find(feed_cause::kRevokedKey.substr(0, 40)), std::string::npos) << toasts(app)[0];
+    EXPECT_EQ(app.find_app("heron")->releases[0].version, "3.0.0");
+    // After a restart too.
+    LauncherApp restarted = launcher();
+    EXPECT_EQ(restarted.find_app("heron")->releases[0].version, "3.0.0");
+    ASSERT_TRUE(check(restarted));
+    EXPECT_EQ(restarted.find_app("heron")->releases[0].version, "3.0.0");
+
+    // A trust file that does not read is kept aside, never written over.
+    ASSERT_TRUE(platform::write_file(fx.local() / "feed_trust.json", "{\"url\": "));
+    LauncherApp damaged = launcher();
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(fx.local()))
+        kept |= entry.path().filename().string().starts_with("feed_trust.json.unreadable-") ||
+                entry.path().filename().string().starts_with("feed_trust.unreadable-");
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(FeedRun, TheSecondCheckIsConditionalAndA304ChangesOnlyTheCheckTime) {
+    secure->validators(true);
+    write_catalog(secure->url("/suite.toml"), key);
+    const std::string text = feed_text(1, "2.0.0");
+    publish(text, sign(text));
+    LauncherApp app = launcher();
+    ASSERT_TRUE(check(app));
+    const std::string cache_file = read(fx.local() / "feed.json");
+    const auto cache = load_feed_cache(fx.local() / "feed.json");
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->feed_etag, HttpServer::etag_of(text));
+    EXPECT_FALSE(cache->signature_etag.empty());
+    EXPECT_EQ(cache->feed_modified, "Tue, 01 Dec 2026 10:00:00 GMT");
+
+    fx.time->advance(3600s);
+    const std::size_t before = secure->requests().size();
+    ASSERT_TRUE(check(app));
+    const auto seen = secure->requests();
+    ASSERT_EQ(seen.size(), before + 2);
+    for (std::size_t i = before; i < seen.size(); ++i) {
+        EXPECT_FALSE(seen[i].if_none_match.empty()) << seen[i].path;
+        EXPECT_EQ(seen[i].if_modified_since, "Tue, 01 Dec 2026 10:00:00 GMT");
+        EXPECT_EQ(seen[i].status, 304) << seen[i].path;
+    }
+    // Nothing said, nothing written; the check's time moved on.
+    EXPECT_TRUE(toasts(app).empty());
+    EXPECT_EQ(read(fx.local() / "feed.json"), cache_file);
+    EXPECT_EQ(app.settings.last_check, fx.time->wall);
+    EXPECT_EQ(shown(app), (std::vector<std::string>{"heron:Orvane Heron", "finch:My Finch", "mine:Mine"}));
+
+    // A new publication comes whole, with its new validator.
+    const std::string newer = feed_text(2, "3.0.0");
+    publish(newer, sign(newer));
+    ASSERT_TRUE(check(app));
+    EXPECT_EQ(toasts(app), (std::vector<std::string>{"Orvane Heron 3.0.0 is available"}));
+    EXPECT_EQ(load_feed_cache(fx.local() / "feed.json")->feed_etag, HttpServer::etag_of(newer));
+}
+
+TEST_F(FeedRun, A503WithRetryAfterIsHonouredAndFailuresBackOff) {
+    write_catalog(secure->url("/suite.toml"), key);
+    LauncherApp app = launcher();
+    app.random = [] { return 0.5; };  // the middle of every jitter: exact delays
+    app.settings.check_every = CheckEvery::Hour;
+    secure->set_missing_status(503);
+    secure->set_retry_after(1800);
+    ASSERT_TRUE(check(app));
+    ASSERT_EQ(toasts(app).size(), 1u);
+    const std::int64_t failed_at = fx.time->wall;
+    ASSERT_TRUE(app.feed.next_check_at);
+    EXPECT_EQ(*app.feed.next_check_at, failed_at + 1800);
+
+    // No request before the server's time, one right after it.
+    std::size_t asked = secure->requests().size();
+    frames(app, *fx.time, 10s, 179);
+    EXPECT_EQ(secure->requests().size(), asked);
+    EXPECT_FALSE(app.feed.fetch);
+    frames(app, *fx.time, 10s, 2);
+    EXPECT_TRUE(app.feed.fetch);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (app.feed.fetch && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        advance_feed_check(app);
+    }
+    ASSERT_FALSE(app.feed.fetch);
+    EXPECT_GT(secure->requests().size(), asked);
+
+    // Without Retry-After the tries back off: 2 minutes after the second failure, then 4 …
+    secure->set_retry_after(std::nullopt);
+    EXPECT_EQ(app.feed.failures, 2);
+    EXPECT_EQ(*app.feed.next_check_at, fx.time->wall + 1800);  // the second answer still asked for 1800
+    secure->set_missing_status(500);
+    ASSERT_TRUE(check(app));
+    EXPECT_EQ(app.feed.failures, 3);
+    EXPECT_EQ(*app.feed.next_check_at, fx.time->wall + 240);
+    ASSERT_TRUE(check(app));
+    EXPECT_EQ(*app.feed.next_check_at, fx.time->wall + 480);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(check(app));
+    EXPECT_EQ(*app.feed.next_check_at, fx.time->wall + 3600);  // never longer than the interval
+
+    // A success brings back the plain schedule.
+    secure->set_missing_status(404);
+    const std::string text = feed_text(1, "2.0.0");
+    publish(text, sign(text));
+    ASSERT_TRUE(check(app));
+    EXPECT_EQ(app.feed.failures, 0);
+    EXPECT_EQ(*app.feed.next_check_at, fx.time->wall + 3600);
+}
+
+TEST_F(FeedRun, AnOverdueCheckAtStartWaitsARandomDelayAndScheduledChecksAreJittered) {
+    write_catalog(secure->url("/suite.toml"), key);
+    const std::string text = feed_text(1, "2.0.0");
+    publish(text, sign(text));
+    for (const double r : {0.0, 0.25, 0.999}) {
+        SCOPED_TRACE(r);
+        LauncherApp app = launcher();
+        app.random = [r] { return r; };
+        app.settings.check_every = CheckEvery::Hour;
+        app.settings.last_check = fx.time->wall - 5 * 3600;  // off for hours: overdue at start
+        const std::size_t asked = secure->requests().size();
+        advance_frame(app);
+        const auto delay = static_cast<std::int64_t>(r * (kStartSpreadSeconds + 1));
+        EXPECT_LE(delay, kStartSpreadSeconds);
+        if (delay > 0) {
+            // Nothing before the delay; the check at it.
+            ASSERT_TRUE(app.feed.next_check_at);
+            EXPECT_EQ(*app.feed.next_check_at - fx.time->wall, delay);
+            frames(app, *fx.time, 1s, static_cast<int>(delay) - 1);
+            EXPECT_FALSE(app.feed.fetch);
+            EXPECT_EQ(secure->requests().size(), asked);
+        }
+        frames(app, *fx.time, 1s, 2, [&] { return app.feed.fetch.has_value(); });
+        ASSERT_TRUE(app.feed.fetch);
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (app.feed.fetch && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+            advance_feed_check(app);
+        }
+        // The next one falls within ±10 % of the hour.
+        const std::int64_t next = *app.feed.next_check_at - fx.time->wall;
+        EXPECT_EQ(next, std::llround(3600 * (0.9 + 0.2 * r)));
+        EXPECT_GE(next, 3240);
+        EXPECT_LE(next, 3960);
+        fx.time->advance(std::chrono::seconds(next - 1));
+        advance_frame(app);
+        EXPECT_FALSE(app.feed.fetch);
+        fx.time->advance(1s);
+        advance_frame(app);
+        EXPECT_TRUE(app.feed.fetch);
+        cancel_feed_fetch(*app.feed.fetch);
+        app.feed.fetch.reset();
+    }
+    // "Check for updates" by hand stays immediate.
+    LauncherApp app = launcher();
+    app.random = [] { return 0.999; };
+    app.settings.last_check = fx.time->wall - 5 * 3600;
+    app.actions.push_back(action::CheckNow{});
+    apply_actions(app);
+    EXPECT_TRUE(app.feed.fetch);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "catalog/minisign.h"
 #include "store/feed_cache.h"
+#include "store/feed_trust.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 
@@ -229,7 +231,7 @@ TEST(Feed, PinNeedsHttpsAndAMinisignKey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url + " " + c.key);
-        const auto pin = pin_feed({c.url, c.key});
+        const auto pin = pin_feed(FeedSource{c.url, c.key, {}});
         if (c.cause.empty()) {
             EXPECT_TRUE(std::holds_alternative<FeedPin>(pin));
         } else {
@@ -239,16 +241,41 @@ TEST(Feed, PinNeedsHttpsAndAMinisignKey) {
     }
 }
 
-std::string feed_text(std::string_view serial, std::string_view version = "2.0.0") {
-    return "serial = " + std::string(serial) +
-           "\n\n[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"" + std::string(version) +
-           "\" }]\n";
+constexpr std::string_view kUrl = "https://catalog.example.org/suite.toml";
+constexpr std::string_view kDigest = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+// A feed's signed header: its times and address, then `extra` lines.
+std::string header(std::string_view serial, std::string_view extra = "",
+                   std::string_view published = "2026-12-01T10:00:00Z", std::string_view url = kUrl) {
+    std::string text = "serial = " + std::string(serial) + "\n";
+    if (!published.empty()) text += "published = " + std::string(published) + "\n";
+    text += "expires = 2027-01-01T10:00:00+01:00\n";
+    if (!url.empty()) text += "feed_url = \"" + std::string(url) + "\"\n";
+    return text + std::string(extra);
 }
+
+std::string heron(std::string_view version = "2.0.0", std::string_view release_extra = "") {
+    return "\n[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"" + std::string(version) +
+           "\", sha256 = \"" + std::string(kDigest) + "\", size = 1234" + std::string(release_extra) + " }]\n";
+}
+
+std::string feed_text(std::string_view serial, std::string_view version = "2.0.0") {
+    return header(serial) + heron(version);
+}
+
+FeedPin pin_of(const Signer& signer, const FeedTrust* trust = nullptr) {
+    auto pin = pin_feed(FeedSource{std::string(kUrl), signer.public_line(), {}}, trust);
+    EXPECT_TRUE(std::holds_alternative<FeedPin>(pin));
+    return std::holds_alternative<FeedPin>(pin) ? std::get<FeedPin>(pin) : FeedPin{};
+}
+
+// 2026-12-14 00:00 UTC.
+constexpr std::int64_t kNow = 1'797'206'400;
 
 TEST(Feed, WhichFeedIsTaken) {
     const Signer signer(0x33);
     const Signer other(0x44);
-    const FeedPin pin{"https://catalog.example.org/suite.toml", key_of(signer.public_line())};
+    const FeedPin pin = pin_of(signer);
     const FeedCache last{pin.url, feed_text("5"), signer.sign(feed_text("5")), 5, 1};
     const struct {
         const char* name;
@@ -261,7 +288,9 @@ TEST(Feed, WhichFeedIsTaken) {
         {"the first feed", feed_text("5"), "", nullptr, ""},
         {"a negative serial as the first", feed_text("-3"), "", nullptr, ""},
         {"a newer serial", feed_text("6"), "", &last, ""},
-        {"a much newer serial", feed_text("9223372036854775807"), "", &last, ""},
+        {"a serial a million above", feed_text("1000005"), "", &last, ""},
+        {"a serial more than a million above", feed_text("1000006"), "", &last, feed_cause::kSerialJump},
+        {"a serial at the end of the range", feed_text("9223372036854775807"), "", &last, feed_cause::kSerialJump},
         {"the same publication again", feed_text("5"), "", &last, "", true},
         {"the same publication signed again", feed_text("5"), signer.sign(feed_text("5"), false, "again"), &last, "",
          true},
@@ -270,17 +299,37 @@ TEST(Feed, WhichFeedIsTaken) {
         {"no serial", feed_text("5").substr(feed_text("5").find('\n')), "", nullptr, feed_cause::kNoSerial},
         {"a serial that is text", feed_text("\"6\""), "", &last, feed_cause::kNotCatalog},
         {"a serial that is a float", feed_text("6.0"), "", &last, feed_cause::kNotCatalog},
-        {"not a catalog", "serial = 6\n[[apps]]\nid = \"heron\"\n", "", &last, feed_cause::kNotCatalog},
+        {"not a catalog", header("6") + "[[apps]]\nid = \"heron\"\n", "", &last, feed_cause::kNotCatalog},
         {"not TOML", "serial = = 6\n", "", &last, feed_cause::kNotCatalog},
         {"not UTF-8", feed_text("6") + "# \xff\n", "", &last, feed_cause::kNotText},
         {"signed by another key", feed_text("6"), other.sign(feed_text("6")), &last, minisign_error::kOtherKey},
         {"tampered", feed_text("6"), signer.sign(feed_text("6", "1.0.0")), &last, minisign_error::kMismatch},
         {"an older serial, validly signed, with no cache yet", feed_text("4"), "", nullptr, ""},
+        {"no expires", "serial = 6\npublished = 2026-12-01T10:00:00Z\nfeed_url = \"" + std::string(kUrl) + "\"\n" +
+                           heron(), "", &last, feed_cause::kNoExpiry},
+        {"no published", header("6", "", "") + heron(), "", &last, feed_cause::kNoPublished},
+        {"expires as a local date-time", "serial = 6\npublished = 2026-12-01T10:00:00Z\nexpires = 2027-01-01T10:00:00\n" +
+                                             heron(), "", &last, feed_cause::kNotCatalog},
+        {"published two days ahead of the clock", header("6", "", "2026-12-16T00:00:01Z") + heron(), "", &last,
+         feed_cause::kFromFuture},
+        {"published within a day ahead of the clock", header("6", "", "2026-12-14T23:00:00Z") + heron(), "", &last, ""},
+        {"no feed_url", header("6", "", "2026-12-01T10:00:00Z", "") + heron(), "", &last, feed_cause::kNoFeedUrl},
+        {"another feed's url", header("6", "", "2026-12-01T10:00:00Z", "https://other.example.org/suite.toml") + heron(),
+         "", &last, feed_cause::kOtherFeed},
+        {"a release without sha256",
+         header("6") + "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.0.0\", size = 1 }]\n",
+         "", &last, feed_cause::kReleaseUnchecked},
+        {"a release without size",
+         header("6") + "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.0.0\", sha256 = \"" +
+             std::string(kDigest) + "\" }]\n",
+         "", &last, feed_cause::kReleaseUnchecked},
+        {"a negative size", header("6") + heron("2.0.0").replace(heron().find("1234"), 4, "-1"), "", &last,
+         feed_cause::kNotCatalog},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string signature = c.signature.empty() ? signer.sign(c.text) : c.signature;
-        const FeedVerdict verdict = judge_feed(c.text, signature, pin, c.last);
+        const FeedVerdict verdict = judge_feed(c.text, signature, pin, c.last, kNow);
         if (c.cause.empty()) {
             EXPECT_FALSE(verdict.failure) << failure_text(*verdict.failure, false);
             EXPECT_EQ(verdict.unchanged, c.unchanged);
@@ -292,16 +341,121 @@ TEST(Feed, WhichFeedIsTaken) {
         }
     }
     // Both serials are named, in both languages.
-    const FeedVerdict older = judge_feed(feed_text("4"), signer.sign(feed_text("4")), pin, &last);
+    const FeedVerdict older = judge_feed(feed_text("4"), signer.sign(feed_text("4")), pin, &last, kNow);
     ASSERT_TRUE(older.failure);
     EXPECT_EQ(failure_text(*older.failure, false),
               "the feed's serial 4 is not above 5, the last one taken, so this older or replayed catalog was not used");
     EXPECT_NE(failure_text(*older.failure, true).find("serial 4 de la fuente no es mayor que 5"), std::string::npos);
+    // The release that lacks its digest is named.
+    const std::string bare = header("6") + "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.1.0\" }]\n";
+    const FeedVerdict unchecked = judge_feed(bare, signer.sign(bare), pin, &last, kNow);
+    ASSERT_TRUE(unchecked.failure);
+    EXPECT_NE(failure_text(*unchecked.failure, false).find("Orvane Heron 2.1.0"), std::string::npos);
+    EXPECT_NE(failure_text(*unchecked.failure, true).find("Orvane Heron 2.1.0"), std::string::npos);
+    // The time from the future is told in UTC.
+    const std::string ahead = header("6", "", "2031-05-17T08:00:00Z") + heron();
+    const FeedVerdict future = judge_feed(ahead, signer.sign(ahead), pin, &last, kNow);
+    ASSERT_TRUE(future.failure);
+    EXPECT_NE(failure_text(*future.failure, false).find("2031-05-17 08:00 UTC"), std::string::npos);
+}
+
+TEST(Feed, TheSignedTimesAreReadAsSecondsSinceTheEpoch) {
+    const auto parsed = parse_catalog(header("1") + heron());
+    ASSERT_TRUE(parsed) << parsed.error();
+    EXPECT_EQ(parsed->published, 1'796'119'200);  // 2026-12-01 10:00 UTC
+    EXPECT_EQ(parsed->expires, 1'798'794'000);    // 2027-01-01 09:00 UTC
+    EXPECT_EQ(parsed->feed_url, kUrl);
+    ASSERT_EQ(parsed->apps.size(), 1u);
+    EXPECT_EQ(parsed->apps[0].releases[0].size, 1234u);
+}
+
+TEST(Feed, KeysRotateAndRevokedKeysAreRefused) {
+    const Signer old_key(0x61);
+    const Signer new_key(0x62);
+    const FeedSource source{std::string(kUrl), old_key.public_line(), {}};
+    FeedTrust trust;
+    FeedPin pin = pin_of(old_key, &trust);
+    // The old key names the new one: from then on both are trusted.
+    const std::string naming = header("10", "next_public_key = \"" + new_key.public_line() + "\"\n") + heron();
+    FeedVerdict verdict = judge_feed(naming, old_key.sign(naming), pin, nullptr, kNow);
+    ASSERT_FALSE(verdict.failure) << failure_text(*verdict.failure, false);
+    EXPECT_FALSE(verdict.signer.rotated);
+    trust = next_trust(trust, source, verdict.catalog, verdict.signer);
+    EXPECT_EQ(trust.keys, std::vector<std::string>{new_key.public_line()});
+    EXPECT_TRUE(trust.revoked.empty());
+    const FeedCache last{std::string(kUrl), naming, old_key.sign(naming), 10, 1};
+    auto repinned = pin_feed(source, &trust);
+    ASSERT_TRUE(std::holds_alternative<FeedPin>(repinned));
+    pin = std::get<FeedPin>(repinned);
+    ASSERT_EQ(pin.keys.size(), 2u);
+
+    // The new key signs, revoking the old one; a newly rotated key may also jump the serial.
+    const std::string revoking = header("5000000", "revoked_keys = [\"" + old_key.public_line() + "\"]\n") + heron("3.0.0");
+    verdict = judge_feed(revoking, new_key.sign(revoking), pin, &last, kNow);
+    ASSERT_FALSE(verdict.failure) << failure_text(*verdict.failure, false);
+    EXPECT_TRUE(verdict.signer.rotated);
+    trust = next_trust(trust, source, verdict.catalog, verdict.signer);
+    EXPECT_EQ(trust.revoked, std::vector<std::string>{old_key.public_line()});
+    EXPECT_EQ(trust.signer, new_key.public_line());
+    repinned = pin_feed(source, &trust);
+    ASSERT_TRUE(std::holds_alternative<FeedPin>(repinned));
+    pin = std::get<FeedPin>(repinned);
+    ASSERT_EQ(pin.keys.size(), 1u);
+
+    // The old key, pinned by the user still, is refused as revoked; the new key may not jump again.
+    const FeedCache newer{std::string(kUrl), revoking, new_key.sign(revoking), 5'000'000, 2};
+    const std::string stolen = header("5000001") + heron("6.6.6");
+    verdict = judge_feed(stolen, old_key.sign(stolen), pin, &newer, kNow);
+    ASSERT_TRUE(verdict.failure);
+    EXPECT_EQ(verdict.failure->cause, feed_cause::kRevokedKey);
+    const std::string jump = header("9000000") + heron("7.0.0");
+    verdict = judge_feed(jump, new_key.sign(jump), pin, &newer, kNow);
+    ASSERT_TRUE(verdict.failure);
+    EXPECT_EQ(verdict.failure->cause, feed_cause::kSerialJump);
+
+    // A feed signed by a pinned key cannot revoke; only a rotated one does.
+    FeedTrust fresh;
+    const std::string early = header("11", "revoked_keys = [\"" + new_key.public_line() + "\"]\n") + heron();
+    verdict = judge_feed(early, old_key.sign(early), pin_of(old_key, &fresh), nullptr, kNow);
+    ASSERT_FALSE(verdict.failure);
+    EXPECT_TRUE(next_trust(fresh, source, verdict.catalog, verdict.signer).revoked.empty());
+
+    // Every pinned key revoked: nothing is fetched, the user is told why.
+    FeedTrust all_gone{std::string(kUrl), {}, {old_key.public_line()}, "", ""};
+    const auto none = pin_feed(source, &all_gone);
+    ASSERT_TRUE(std::holds_alternative<Failure>(none));
+    EXPECT_EQ(std::get<Failure>(none).cause, feed_cause::kAllRevoked);
+    // What one url taught does not hold for another.
+    all_gone.url = "https://elsewhere.example.org/suite.toml";
+    EXPECT_TRUE(std::holds_alternative<FeedPin>(pin_feed(source, &all_gone)));
+}
+
+TEST(Feed, AFeedMayMoveToANewHome) {
+    const Signer signer(0x71);
+    const FeedSource source{std::string(kUrl), signer.public_line(), {}};
+    const std::string home = "https://cdn.example.net/suite.toml";
+    const std::string moving = header("3", "next_feed_url = \"" + home + "\"\n") + heron();
+    FeedTrust trust;
+    FeedVerdict verdict = judge_feed(moving, signer.sign(moving), pin_of(signer, &trust), nullptr, kNow);
+    ASSERT_FALSE(verdict.failure);
+    trust = next_trust(trust, source, verdict.catalog, verdict.signer);
+    EXPECT_EQ(trust.home, home);
+    const auto pin = pin_feed(source, &trust);
+    ASSERT_TRUE(std::holds_alternative<FeedPin>(pin));
+    EXPECT_EQ(std::get<FeedPin>(pin).url, home);
+    // At its new home the feed names it; the old address is still its own too.
+    const std::string moved = header("4", "", "2026-12-01T10:00:00Z", home) + heron();
+    EXPECT_FALSE(judge_feed(moved, signer.sign(moved), std::get<FeedPin>(pin), nullptr, kNow).failure);
+    // A plain-http home is not taken.
+    const std::string insecure = header("5", "next_feed_url = \"http://cdn.example.net/suite.toml\"\n") + heron();
+    verdict = judge_feed(insecure, signer.sign(insecure), pin_of(signer), nullptr, kNow);
+    ASSERT_FALSE(verdict.failure);
+    EXPECT_TRUE(next_trust(FeedTrust{}, source, verdict.catalog, verdict.signer).home.empty());
 }
 
 TEST(Feed, AFeedCannotNameAnotherFeed) {
     const Signer signer(0x55);
-    const FeedPin pin{"https://catalog.example.org/suite.toml", key_of(signer.public_line())};
+    const FeedPin pin = pin_of(signer);
     const std::string text = feed_text("7") + "\n[feed]\nurl = \"https://elsewhere.example\"\npublic_key = \"x\"\n";
     const FeedVerdict verdict = judge_feed(text, signer.sign(text), pin, nullptr);
     ASSERT_FALSE(verdict.failure);

@@ -517,6 +517,36 @@ TEST_F(JobRun, EndlessOversizedAndDrippingResponsesFailInSeconds) {
     }
 }
 
+// A release that gives its exact size in bytes is capped at exactly that size: one byte
+// more, announced or not, fails at once; the exact size itself passes.
+TEST_F(JobRun, AnExactSizeIsTheCap) {
+    ASSERT_TRUE(server.ok());
+    constexpr std::uint64_t kSize = 64 * 1024;
+    server.put("/dl/one-more.bin", pattern(kSize + 1));
+    server.endless("/dl/endless.bin");
+    server.put("/dl/exact.bin", pattern(kSize));
+    for (const char* path : {"/dl/one-more.bin", "/dl/endless.bin"}) {
+        SCOPED_TRACE(path);
+        Job job = make(server.url(path), kSize, std::string(64, 'a'));
+        job.exact_size = true;
+        EXPECT_EQ(jobs::download_cap(job), kSize);
+        jobs::start(job, downloads, now);
+        ASSERT_TRUE(finish(job));
+        EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
+        EXPECT_TRUE(job.outcome.text(false).starts_with("the download grew past 64 KB")) << job.outcome.text(false);
+        EXPECT_FALSE(fs::exists(downloads / ("tern-" + fs::path(path).filename().string())));
+    }
+    Job job = make(server.url("/dl/exact.bin"), kSize, std::string(64, 'a'));
+    job.exact_size = true;
+    jobs::start(job, downloads, now);
+    ASSERT_TRUE(finish(job));
+    // Downloaded whole; only the (made-up) checksum fails it.
+    EXPECT_FALSE(job.outcome.text(false).starts_with("the download grew past")) << job.outcome.text(false);
+    // Without an exact size the estimate's cap stays loose.
+    Job loose = make(server.url("/dl/exact.bin"), kSize);
+    EXPECT_GT(jobs::download_cap(loose), kSize);
+}
+
 // An https server with a certificate of the test's own, trusted by curl in this test only.
 class HttpsJobRun : public JobRun {
 protected:

@@ -63,12 +63,14 @@ TEST_F(ChromeTest, TheFooterTellsWhenTheCatalogWasChecked) {
 TEST_F(ChromeTest, TheFooterNamesTheFeedTheListCameFrom) {
     namespace text = test::screen_text;
     app.settings.last_check = fx.time->wall - 600;
-    app.feed.cache = FeedCache{"https://catalog.example.org/suite.toml", "serial = 3\n", "", 3, fx.time->wall - 7200};
+    // Fetched just now, published two hours ago: the footer tells the publication's age.
+    app.feed.cache = FeedCache{"https://catalog.example.org/suite.toml", "serial = 3\n", "", 3, fx.time->wall};
+    app.feed.published = fx.time->wall - 7200;
     h.frame([&] { draw_footer(app, {0, kHeight - 34, kWidth, kHeight}); });
-    EXPECT_TRUE(text::shown("CHECKED 10 MIN AGO \u00b7 USING THE FEED OF CATALOG.EXAMPLE.ORG, TAKEN 2 H AGO"));
+    EXPECT_TRUE(text::shown("CHECKED 10 MIN AGO \u00b7 USING THE FEED OF CATALOG.EXAMPLE.ORG, PUBLISHED 2 H AGO"));
     app.spanish = true;
     h.frame([&] { draw_footer(app, {0, kHeight - 34, kWidth, kHeight}); });
-    EXPECT_TRUE(text::shown("COMPROBADO HACE 10 MIN \u00b7 CON LA FUENTE DE CATALOG.EXAMPLE.ORG, ACEPTADA HACE 2 H"));
+    EXPECT_TRUE(text::shown("COMPROBADO HACE 10 MIN \u00b7 CON LA FUENTE DE CATALOG.EXAMPLE.ORG, PUBLICADA HACE 2 H"));
     app.spanish = false;
 
     // While the feed is on its way the check is still running.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -28,6 +29,9 @@ namespace ov::test {
 struct SeenRequest {
     std::string path;
     std::string range;  // the Range header, empty when there was none
+    std::string if_none_match;      // conditional request headers, empty when absent
+    std::string if_modified_since;
+    int status = 0;                 // what it was answered (200 for a file sent whole)
 };
 
 // PEM files of a certificate and its key.
@@ -102,6 +106,20 @@ public:
         std::lock_guard lock(mutex_);
         missing_status_ = status;
     }
+    // Answers with the missing status carry "Retry-After: <seconds>" (absent: none).
+    void set_retry_after(std::optional<int> seconds) {
+        std::lock_guard lock(mutex_);
+        retry_after_ = seconds;
+    }
+    // Files are sent with an ETag (of their bytes) and a Last-Modified, and a request
+    // whose If-None-Match names the current ETag is answered 304, as a CDN does.
+    void validators(bool on) {
+        std::lock_guard lock(mutex_);
+        validators_ = on;
+    }
+    static std::string etag_of(const std::string& body) {
+        return "\"" + std::to_string(std::hash<std::string>{}(body)) + "\"";
+    }
     // Downloads stop after `bytes` bytes of their file until release(); a later call moves the mark.
     void hold_after(std::size_t bytes) {
         {
@@ -127,7 +145,13 @@ private:
 
     void handle(const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(mutex_);
-        seen_.push_back({req.path, req.get_header_value("Range")});
+        seen_.push_back({req.path, req.get_header_value("Range"), req.get_header_value("If-None-Match"),
+                         req.get_header_value("If-Modified-Since"), 0});
+        handle_locked(req, res);
+        seen_.back().status = res.status;
+    }
+
+    void handle_locked(const httplib::Request& req, httplib::Response& res) {
         if (const auto to = redirects_.find(req.path); to != redirects_.end()) {
             res.set_redirect(to->second, 302);
             return;
@@ -155,10 +179,20 @@ private:
         const auto it = files_.find(req.path);
         if (it == files_.end()) {
             res.status = missing_status_;
+            if (retry_after_) res.set_header("Retry-After", std::to_string(*retry_after_));
             res.set_content("no such file", "text/plain");
             return;
         }
         const std::string body = it->second;
+        if (validators_) {
+            const std::string etag = etag_of(body);
+            res.set_header("ETag", etag);
+            res.set_header("Last-Modified", "Tue, 01 Dec 2026 10:00:00 GMT");
+            if (req.get_header_value("If-None-Match") == etag) {
+                res.status = 304;
+                return;
+            }
+        }
         // Ranges are answered here: httplib's own answer to a range from the end on is a
         // 206 with a length that wraps around. The request is this server's own object.
         const_cast<httplib::Request&>(req).ranges.clear();
@@ -228,6 +262,8 @@ private:
     std::vector<SeenRequest> seen_;
     std::optional<std::size_t> hold_at_;
     int missing_status_ = 404;
+    std::optional<int> retry_after_;
+    bool validators_ = false;
     bool accept_ranges_ = true;
     bool stopping_ = false;
 };

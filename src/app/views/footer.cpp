@@ -13,11 +13,13 @@
 namespace ov {
 namespace {
 
-// Where the list comes from: the feed last taken, or the user's catalog alone.
+// Where the list comes from: the feed in use, or the user's catalog alone.
 std::string sources(const LauncherApp& app) {
     if (!app.feed.cache) return std::string(app.t("the local catalog"));
-    const std::string when = ago(app.spanish, app.feed.cache->accepted_at, now(app.clock));
-    return fill(app.t("the feed of {host}, taken {ago}"), {{"host", feed_host(app.feed.cache->url)}, {"ago", when}});
+    // When the publisher published it: a copy fetched just now may be old.
+    const std::int64_t published = app.feed.published.value_or(app.feed.cache->accepted_at);
+    const std::string when = ago(app.spanish, published, now(app.clock));
+    return fill(app.t("the feed of {host}, published {ago}"), {{"host", feed_host(app.feed.cache->url)}, {"ago", when}});
 }
 
 std::string check_status(const LauncherApp& app) {

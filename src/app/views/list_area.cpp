@@ -4,6 +4,7 @@
 #include "app/list_model.h"
 #include "app/views/cards_view.h"
 #include "app/views/catalog_error_bar.h"
+#include "app/views/feed_expired_bar.h"
 #include "app/views/keyboard.h"
 #include "app/views/table_view.h"
 #include "app/views/views.h"
@@ -30,7 +31,7 @@ void note_pointer(LauncherApp& app, const ui::Rect& area) {
 
 void draw_list_area(LauncherApp& app, const ui::Rect& area) {
     note_pointer(app, area);
-    const ui::Rect rect = draw_catalog_error_bar(app, area);
+    const ui::Rect rect = draw_feed_expired_bar(app, draw_catalog_error_bar(app, area));
     list_stop(rect);
     ui::begin_group({.id = list_stop_id(),
                      .role = app.settings.view == View::Table ? ui::Role::Table : ui::Role::List,

@@ -187,10 +187,13 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
     const float author_x = column_x(kAuthorAt) + 14;
     draw_elided(painter, author_x, mid - 9, entry.publisher, proportional_font(13), p.text_dim,
                 std::min((kActionsAt - kAuthorAt) * w - 20, button_left - 8 - author_x));
-    const RowButton look = row_button(st);
+    // A feed past its expires: its installs and updates wait, and the button says why (in
+    // the row's narrow button, briefly).
+    const bool paused = (st == AppStatus::Available || st == AppStatus::UpdateAvailable) && paused_by_feed(app, entry);
+    const RowButton look = paused ? RowButton{"Feed expired", ButtonKind::Outline, false} : row_button(st);
     const ui::Response pressed = button(ImGui::GetID("main"), {button_left, mid - 15, button_right, mid + 15},
                                         app.t(look.label), look.kind, p, look.enabled);
-    if (pressed.clicked) {
+    if (pressed.clicked && !paused) {
         if (auto a = row_action(st, entry.id)) app.actions.push_back(std::move(*a));
     }
     more_button(app, more, entry);
