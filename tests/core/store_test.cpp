@@ -361,9 +361,10 @@ TEST(InstalledFile, AllOrNothingReading) {
              std::string(10000, ']') + "}}}",
          minimal},
         {"{\"deep\": " + std::string(10000, '[') + std::string(9999, ']') + ", \"apps\": {}}", std::nullopt},
-        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"big\": 1e400, "
-         "\"huge\": 123456789012345678901234567890}}}",
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"huge\": 123456789012345678901234567890}}}",
          minimal},
+        // Past what a double holds, the number is not read at all.
+        {"{\"apps\": {\"a\": " + complete + "}, \"big\": 1e400}", std::nullopt},
         {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 1e3}}}", std::nullopt},
         {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 123456789012345678901234567890}}}",
          std::nullopt},
