@@ -1,0 +1,61 @@
+#pragma once
+// The present step: draws what changed since the picture on screen into a kept
+// framebuffer and shows it. Needs the window's GL context.
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+
+#include "ui/damage.h"
+#include "ui/frame.h"
+#include "ui/gl_textures.h"
+#include "base/color.h"
+
+struct SDL_Window;
+
+namespace ov::ui {
+
+// Counts the textures made under each name: a new picture may get the name of
+// one freed earlier, and must not pass for it.
+class TextureGenerations {
+public:
+    void made(ImTextureID id) { generations_[id] = ++count_; }
+    void freed(ImTextureID id) { generations_.erase(id); }
+    std::uint64_t of(ImTextureID id) const {
+        const auto it = generations_.find(id);
+        return it == generations_.end() ? 0 : it->second;
+    }
+
+private:
+    std::unordered_map<ImTextureID, std::uint64_t> generations_;
+    std::uint64_t count_ = 0;
+};
+
+class Presenter {
+public:
+    // `whole_only`: every frame is drawn whole (what the partial frames are checked against).
+    explicit Presenter(bool whole_only);
+
+    // What this frame's picture changes on screen; empty when nothing. `spoiled`:
+    // the window's pixels or size may have changed under it (first frame, resize,
+    // expose, another scale): everything is drawn again.
+    PixelBox damage(const ImDrawData& data, SDL_Window* window, Color clear_color, bool spoiled,
+                    const TextureGenerations& textures);
+    // Draws the damaged box (or all of it when the box is most of the window),
+    // shows the picture, and returns its pixels when asked for.
+    std::optional<Image> present(ImDrawData& data, SDL_Window* window, Color clear_color, const PixelBox& box,
+                                 bool screenshot);
+
+private:
+    bool whole_only_ = false;
+    std::optional<KeptFrame> kept_;
+    std::optional<TileFingerprints> shown_;  // of the picture on screen
+    std::optional<TileFingerprints> next_;   // of the frame being presented
+    bool spoiled_ = true;
+    ClipScratch scratch_;
+};
+
+}  // namespace ov::ui
