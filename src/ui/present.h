@@ -34,10 +34,34 @@ private:
     std::uint64_t count_ = 0;
 };
 
+// Copies a box of the back buffer to the window without a swap, where GLX has
+// GLX_MESA_copy_sub_buffer: the back buffer then always holds the whole picture.
+class SubBufferCopy {
+public:
+    static std::optional<SubBufferCopy> make(SDL_Window* window);
+    void copy(const PixelBox& box) const;
+
+private:
+    using CopyFn = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+    CopyFn copy_ = nullptr;
+};
+
+// Where the picture on screen is kept between frames.
+enum class Keeping {
+    Best,         // in the back buffer when it can be shown in part, else in a framebuffer
+    Framebuffer,  // in a framebuffer object, copied whole to the back buffer and swapped
+};
+
 class Presenter {
 public:
     // `whole_only`: every frame is drawn whole (what the partial frames are checked against).
-    explicit Presenter(bool whole_only);
+    // Needs the window's GL context current.
+    Presenter(SDL_Window* window, bool whole_only, Keeping keeping = Keeping::Best);
+
+    // The picture stays in the back buffer, which is shown in part and never swapped.
+    bool in_back_buffer() const { return in_place_.has_value(); }
 
     // What this frame's picture changes on screen; empty when nothing. `spoiled`:
     // the window's pixels or size may have changed under it (first frame, resize,
@@ -51,9 +75,11 @@ public:
 
 private:
     bool whole_only_ = false;
+    std::optional<SubBufferCopy> in_place_;
     std::optional<KeptFrame> kept_;
     std::optional<TileFingerprints> shown_;  // of the picture on screen
     std::optional<TileFingerprints> next_;   // of the frame being presented
+    std::uint64_t shown_signature_ = 0, next_signature_ = 0;
     bool spoiled_ = true;
     ClipScratch scratch_;
 };

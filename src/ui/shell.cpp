@@ -613,7 +613,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
 
     Input input;
     // SUITEOV_FULL_REPAINT draws every frame whole: what partial frames are compared with.
-    Presenter presenter(platform::env("SUITEOV_FULL_REPAINT").has_value());
+    Presenter presenter(window, platform::env("SUITEOV_FULL_REPAINT").has_value());
     std::optional<Image> picture;
     bool first = true;
     bool was_away = false;

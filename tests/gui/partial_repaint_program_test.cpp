@@ -29,9 +29,8 @@ namespace {
 
 constexpr const char* kUnderX = "SUITEOV_TEST_UNDER_XVFB";
 
-// Started by the test below under xvfb-run; skipped anywhere else.
-TEST(PartialRepaintUnderX, EveryFrameEqualsTheWholeRepaint) {
-    if (!platform::env(kUnderX)) GTEST_SKIP() << "runs under xvfb-run, started by PartialRepaint";
+// Draws the same frames in part and whole, kept as `keeping` says, and compares them.
+void compare_frames(ui::Keeping keeping) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -74,7 +73,7 @@ TEST(PartialRepaintUnderX, EveryFrameEqualsTheWholeRepaint) {
         // A download runs (a simulated one, whose fill moves as the clock does),
         // toasts come and a menu opens over the cards.
         LauncherApp app = fixture.make("install:heron");
-        ui::Presenter partial(false), whole(true);
+        ui::Presenter partial(window, false, keeping), whole(window, true, keeping);
         const Color clear = ui::WindowDesc{}.clear_color;
         int partial_frames = 0, job_frames = 0;
         constexpr int kFrames = 90;
@@ -114,7 +113,8 @@ TEST(PartialRepaintUnderX, EveryFrameEqualsTheWholeRepaint) {
         // The comparison is worth something only if frames were drawn in part.
         EXPECT_GT(partial_frames, 10);
         EXPECT_GT(job_frames, 10);
-        std::printf("frames drawn in part: %d of %d\n", partial_frames, kFrames);
+        std::printf("frames drawn in part: %d of %d, kept in the %s\n", partial_frames, kFrames,
+                    partial.in_back_buffer() ? "back buffer" : "framebuffer object");
         ui::attach(nullptr);
     }
     ImGui_ImplOpenGL3_Shutdown();
@@ -123,6 +123,18 @@ TEST(PartialRepaintUnderX, EveryFrameEqualsTheWholeRepaint) {
     SDL_GL_DeleteContext(gl);
     SDL_DestroyWindow(window);
     SDL_Quit();
+}
+
+// Started by the test below under xvfb-run; skipped anywhere else.
+TEST(PartialRepaintUnderX, EveryFrameEqualsTheWholeRepaint) {
+    if (!platform::env(kUnderX)) GTEST_SKIP() << "runs under xvfb-run, started by PartialRepaint";
+    // Kept in the back buffer and shown in part (GLX_MESA_copy_sub_buffer under Xvfb),
+    // and kept in a framebuffer object, as where the system cannot show a part.
+    for (const ui::Keeping keeping : {ui::Keeping::Best, ui::Keeping::Framebuffer}) {
+        SCOPED_TRACE(keeping == ui::Keeping::Best ? "kept in the back buffer" : "kept in a framebuffer");
+        compare_frames(keeping);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(PartialRepaint, FramesDrawnInPartEqualWholeOnesUnderX) {
