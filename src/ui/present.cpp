@@ -103,7 +103,9 @@ PixelBox Presenter::damage(const ImDrawData& data, SDL_Window* window, Color cle
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
     const std::uint64_t whole = whole_key(data, clear_color);
-    spoiled_ = spoiled_ || spoiled;
+    // Mesa's software GLX learns a window's new size only at a swap.
+    resync_ = resync_ || spoiled || !shown_ || shown_->width != width || shown_->height != height;
+    spoiled_ = spoiled_ || resync_;
     next_signature_ = signature(data, width, height, whole, textures);
     if (!spoiled_ && shown_ && next_signature_ == shown_signature_) {
         next_ = shown_;
@@ -136,10 +138,16 @@ std::optional<Image> Presenter::present(ImDrawData& data, SDL_Window* window, Co
     if (kept) kept_->copy_to_window();
     std::optional<Image> picture;
     if (screenshot && width > 0 && height > 0) picture = read_back_buffer(width, height);
-    if (in_place_) in_place_->copy(box);
-    else SDL_GL_SwapWindow(window);
-    // Without a kept picture the next one starts from an undefined back buffer.
-    spoiled_ = !in_place_ && !kept;
+    if (in_place_ && !resync_) {
+        in_place_->copy(box);
+        spoiled_ = false;
+    } else {
+        SDL_GL_SwapWindow(window);
+        // After a swap the back buffer holds nothing known (and may have a new size):
+        // where it keeps the picture, the next frame is drawn whole into it.
+        spoiled_ = in_place_ || !kept;
+    }
+    resync_ = false;
     shown_ = std::move(next_);
     shown_signature_ = next_signature_;
     next_.reset();

@@ -80,7 +80,8 @@ private:
     std::optional<TileFingerprints> shown_;  // of the picture on screen
     std::optional<TileFingerprints> next_;   // of the frame being presented
     std::uint64_t shown_signature_ = 0, next_signature_ = 0;
-    bool spoiled_ = true;
+    bool spoiled_ = true;  // the next frame is drawn whole
+    bool resync_ = true;   // the window changed under the picture: it is swapped, not shown in part
     ClipScratch scratch_;
 };
 
