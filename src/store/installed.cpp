@@ -83,7 +83,7 @@ private:
 
     bool scalar(Scalar value) {
         if (skip_from_ > 0) return true;
-        if (depth_ == 0) return false;  // the top is not an object
+        if (depth_ == 0) return false;           // the top is not an object
         if (depth_ == kTop) return !apps_next_;  // other members are passed over; "apps" is an object
         if (depth_ == kApps) {
             record_bad();
@@ -148,8 +148,8 @@ private:
 
     Installed installed_;
     std::unordered_set<std::string> bad_ids_;  // ids whose last record did not read
-    int depth_ = 0;        // containers open
-    int skip_from_ = 0;    // the depth of the container being passed over, or 0
+    int depth_ = 0;                            // containers open
+    int skip_from_ = 0;                        // the depth of the container being passed over, or 0
     bool apps_next_ = false;
     bool seen_apps_ = false;
     std::string id_;

@@ -94,8 +94,8 @@ bool each_triangle(const ImDrawData& data, int height, const PixelBox& bounds, O
 
 }  // namespace
 
-std::optional<TileFingerprints> fingerprint_tiles(const ImDrawData& data, int width, int height,
-                                                  std::uint64_t whole, const TextureGeneration& generation) {
+std::optional<TileFingerprints> fingerprint_tiles(const ImDrawData& data, int width, int height, std::uint64_t whole,
+                                                  const TextureGeneration& generation) {
     TileFingerprints out;
     out.width = std::max(width, 0);
     out.height = std::max(height, 0);
@@ -115,8 +115,7 @@ std::optional<TileFingerprints> fingerprint_tiles(const ImDrawData& data, int wi
                           generation ? generation(cmd.GetTexID()) : 0);
             return true;
         },
-        [&](int, std::size_t, const PixelBox& touched, const ImDrawVert& a, const ImDrawVert& b,
-            const ImDrawVert& c) {
+        [&](int, std::size_t, const PixelBox& touched, const ImDrawVert& a, const ImDrawVert& b, const ImDrawVert& c) {
             std::uint64_t h = command;
             for (const ImDrawVert* v : {&a, &b, &c}) h = mix(mix(mix(h, bits(v->pos)), bits(v->uv)), v->col);
             for (int ty = touched.y0 / kTileSize; ty <= (touched.y1 - 1) / kTileSize; ++ty)
@@ -139,7 +138,8 @@ PixelBox damaged_box(const TileFingerprints& before, const TileFingerprints& now
     for (std::size_t i = 0; i < now.tiles.size(); ++i) {
         if (before.tiles[i] == now.tiles[i]) continue;
         const int tx = int(i % std::size_t(columns)), ty = int(i / std::size_t(columns));
-        const PixelBox tile = intersect({tx * kTileSize, ty * kTileSize, (tx + 1) * kTileSize, (ty + 1) * kTileSize}, all);
+        const PixelBox tile =
+            intersect({tx * kTileSize, ty * kTileSize, (tx + 1) * kTileSize, (ty + 1) * kTileSize}, all);
         box = box.empty() ? tile
                           : PixelBox{std::min(box.x0, tile.x0), std::min(box.y0, tile.y0), std::max(box.x1, tile.x1),
                                      std::max(box.y1, tile.y1)};

@@ -26,8 +26,8 @@ struct PixelBox {
 inline constexpr int kTileSize = 32;
 
 struct TileFingerprints {
-    int width = 0, height = 0;  // the framebuffer's pixels
-    std::uint64_t whole = 0;    // what every pixel depends on (the clear colour)
+    int width = 0, height = 0;         // the framebuffer's pixels
+    std::uint64_t whole = 0;           // what every pixel depends on (the clear colour)
     std::vector<std::uint64_t> tiles;  // rows of tiles, bottom up
 };
 
@@ -38,8 +38,8 @@ using TextureGeneration = std::function<std::uint64_t(ImTextureID)>;
 // The fingerprints of a frame drawn into a `width` × `height` framebuffer.
 // Absent when the draw data runs code of its own (a draw callback), whose
 // pixels cannot be told from it.
-std::optional<TileFingerprints> fingerprint_tiles(const ImDrawData& data, int width, int height,
-                                                  std::uint64_t whole, const TextureGeneration& generation);
+std::optional<TileFingerprints> fingerprint_tiles(const ImDrawData& data, int width, int height, std::uint64_t whole,
+                                                  const TextureGeneration& generation);
 
 // The box to draw again: empty when the pictures are the same, the whole
 // framebuffer when its size or what every pixel depends on changed.

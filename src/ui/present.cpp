@@ -76,7 +76,8 @@ std::optional<SubBufferCopy> SubBufferCopy::make(SDL_Window* window) {
     constexpr std::string_view kName = "GLX_MESA_copy_sub_buffer";
     bool listed = false;
     for (std::size_t at = list.find(kName); at != std::string_view::npos && !listed; at = list.find(kName, at + 1))
-        listed = (at == 0 || list[at - 1] == ' ') && (at + kName.size() == list.size() || list[at + kName.size()] == ' ');
+        listed =
+            (at == 0 || list[at - 1] == ' ') && (at + kName.size() == list.size() || list[at + kName.size()] == ' ');
     if (!listed) return std::nullopt;
     SubBufferCopy made;
     made.display_ = x11.display;
@@ -131,8 +132,9 @@ std::optional<Image> Presenter::present(ImDrawData& data, SDL_Window* window, Co
         glEnable(GL_SCISSOR_TEST);
         glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
         clear(clear_color);
-        if (box == all) ImGui_ImplOpenGL3_RenderDrawData(&data);
-        else render_within(data, height, box, scratch_, [](ImDrawData& d) { ImGui_ImplOpenGL3_RenderDrawData(&d); });
+        const auto draw = [](ImDrawData& d) { ImGui_ImplOpenGL3_RenderDrawData(&d); };
+        if (box == all) draw(data);
+        else render_within(data, height, box, scratch_, draw);
         glDisable(GL_SCISSOR_TEST);
     }
     if (kept) kept_->copy_to_window();

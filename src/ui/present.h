@@ -8,11 +8,10 @@
 #include <optional>
 #include <unordered_map>
 
-
+#include "base/color.h"
 #include "ui/damage.h"
 #include "ui/frame.h"
 #include "ui/gl_textures.h"
-#include "base/color.h"
 
 struct SDL_Window;
 

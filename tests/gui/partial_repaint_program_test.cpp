@@ -79,7 +79,8 @@ void compare_frames(ui::Keeping keeping) {
         constexpr int kFrames = 90;
         for (int n = 0; n < kFrames; ++n) {
             fixture.time->advance(std::chrono::milliseconds(50));
-            if (n == 20 || n == 45) app.toasts.push_back({"Toast " + std::to_string(n), app.clock.monotonic() + kToastLife});
+            if (n == 20 || n == 45)
+                app.toasts.push_back({"Toast " + std::to_string(n), app.clock.monotonic() + kToastLife});
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplSDL2_NewFrame();
             io.MousePos = n < 60 ? ImVec2(-FLT_MAX, -FLT_MAX) : ImVec2(700.0f + float(n), 300.0f);
@@ -153,7 +154,8 @@ TEST(PartialRepaint, FramesDrawnInPartEqualWholeOnesUnderX) {
         auto polled = child->poll();
         ASSERT_TRUE(polled) << polled.error();
         if (*polled) status = **polled;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!status) child->terminate();
     ASSERT_TRUE(status) << "the comparison did not finish";
