@@ -3,6 +3,8 @@
 // standard output right after the swap, then names the OpenGL renderer on
 // standard error, and exits. scripts/perf.sh times the line from before it
 // starts the program, as it does for the launcher.
+//   suiteov_bare_window --repaint-hz 20   keeps repainting the same frame that
+// often until it is closed (SIGTERM): the floor for the CPU of a running job.
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -10,8 +12,11 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    const int repaint_hz = argc == 3 && std::strcmp(argv[1], "--repaint-hz") == 0 ? std::atoi(argv[2]) : 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
         return 1;
@@ -36,24 +41,46 @@ int main(int, char**) {
     ImGui_ImplOpenGL3_Init("#version 130");
     SDL_ShowWindow(window);
 
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    ImGui::Begin("bare");
-    ImGui::TextUnformatted("One frame.");
-    ImGui::End();
-    ImGui::Render();
-    int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    SDL_GL_SwapWindow(window);
+    const auto frame = [window] {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        ImGui::Begin("bare");
+        ImGui::TextUnformatted("One frame.");
+        ImGui::End();
+        ImGui::Render();
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        SDL_GL_SwapWindow(window);
+    };
+    frame();
     std::puts("first frame");
     std::fflush(stdout);
     std::fprintf(stderr, "%s, OpenGL %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    if (repaint_hz > 0) {
+        const Uint32 period = 1000 / Uint32(repaint_hz);
+        Uint32 next = SDL_GetTicks() + period;
+        for (bool running = true; running;) {
+            const Uint32 now = SDL_GetTicks();
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, SDL_TICKS_PASSED(now, next) ? 0 : int(next - now)) == 1) {
+                do {
+                    ImGui_ImplSDL2_ProcessEvent(&event);
+                    running = running && event.type != SDL_QUIT;
+                } while (SDL_PollEvent(&event) == 1);
+                if (!SDL_TICKS_PASSED(SDL_GetTicks(), next)) continue;
+            }
+            if (!running) break;
+            frame();
+            next += period;
+            if (SDL_TICKS_PASSED(SDL_GetTicks(), next)) next = SDL_GetTicks() + period;
+        }
+    }
 
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

@@ -61,6 +61,7 @@ ticks() { local stat; stat=$(<"/proc/$1/stat"); stat=${stat##*) }; awk '{print $
 switches() { awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}' /proc/"$1"/task/*/status 2>/dev/null || true; }
 status_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)," \
     "Debian $(cat /etc/debian_version 2>/dev/null || echo '?'), $(uname -r)"
 renderer=$(env SUITEOV_QUIT_AFTER_FIRST_FRAME=1 "$bare" 2>&1 >/dev/null | tail -n 1)
@@ -79,8 +80,8 @@ done
 bare_ms=$(median "${bare_us[@]}" | awk '{printf "%.1f", $1 / 1000}')
 launcher_ms=$(median "${launcher_us[@]}" | awk '{printf "%.1f", $1 / 1000}')
 ratio=$(awk -v a="$launcher_ms" -v b="$bare_ms" 'BEGIN {printf "%.2f", a / b}')
-met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1.2 ? "met" : "not met")}')
-row "Start-up to first frame (median of $runs)" "≤ 1.2 × bare window" \
+met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1.1 ? "met" : "not met")}')
+row "Start-up to first frame (median of $runs)" "≤ 1.1 × bare window" \
     "${launcher_ms} ms vs ${bare_ms} ms bare: ${ratio} ×" "$met"
 echo "start-up runs (ms), bare:     $(printf '%s\n' "${bare_us[@]}" | awk '{printf "%.0f ", $1 / 1000}')"
 echo "start-up runs (ms), launcher: $(printf '%s\n' "${launcher_us[@]}" | awk '{printf "%.0f ", $1 / 1000}')"
@@ -118,32 +119,37 @@ row "Idle over ${idle_seconds} s" "≤ 1 % of a core; wakes only for the 30-s re
     "$((t1 - t0)) ticks = ${idle_ms} ms of CPU; woke ${wakeups} times ($((previous - v0)) voluntary switches, $threads threads)" "$met"
 row "Peak RSS (idle run)" "reported" "$(awk -v k="$hwm_kb" 'BEGIN {printf "%.1f MiB", k / 1024}')" "—"
 
-# A running job: the launcher repaints every 50 ms while a download from a
-# local https server trickles in (16 KiB every 50 ms of a 40 MB file); the CPU
-# of 30 s of it, from 5 s after the start.
+# Running jobs: the launcher repaints every 50 ms while a download from a local
+# https server comes in at a steady rate; its CPU is set beside the bare window's
+# repainting at 20 Hz for as long, measured just before it. Two downloads: an
+# ordinary one (4 MB at 200 KB/s, the fill and the megabytes change about ten
+# times a second) and a fast one (400 MB at 10 MB/s).
 job_seconds=${JOB_SECONDS:-30}
 openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout "$work/key.pem" \
     -out "$work/cert.pem" -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null
 python3 - "$work/port" "$work/cert.pem" "$work/key.pem" <<'PY' &
 import http.server, ssl, sys, time
 port_file, cert, key = sys.argv[1:4]
-size = 40_000_000
-class Slow(http.server.BaseHTTPRequestHandler):
+class Paced(http.server.BaseHTTPRequestHandler):
+    # GET /<bytes>/<bytes per second>/<name>: a tenth of a second's worth at a time.
     def do_GET(self):
+        size, rate = (int(part) for part in self.path.split("/")[1:3])
+        piece = max(rate // 20, 1)
         self.send_response(200)
         self.send_header("Content-Length", str(size))
         self.end_headers()
-        sent = 0
+        sent, start = 0, time.monotonic()
         try:
             while sent < size:
-                self.wfile.write(bytes(min(16384, size - sent)))
-                sent += 16384
-                time.sleep(0.05)
+                n = min(piece, size - sent)
+                self.wfile.write(bytes(n))
+                sent += n
+                time.sleep(max(0.0, start + sent / rate - time.monotonic()))
         except OSError:
             pass
     def log_message(self, *args):
         pass
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Slow)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Paced)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 server.socket = context.wrap_socket(server.socket, server_side=True)
@@ -152,31 +158,62 @@ server.serve_forever()
 PY
 server=$!
 for ((i = 0; i < 100; ++i)); do [[ -s $work/port ]] && break; sleep 0.1; done
-mkdir -p "$work/job/roaming/SuiteOV"
-cat >"$work/job/roaming/SuiteOV/catalog.toml" <<TOML
+port=$(cat "$work/port")
+
+# CPU ticks of `seconds` of the bare window repainting at 20 Hz, from 3 s after its start.
+bare_repaint_ticks() {
+    local seconds=$1 pid t0 t1
+    "$bare" --repaint-hz 20 >/dev/null 2>&1 &
+    pid=$!
+    sleep 3
+    t0=$(ticks "$pid")
+    sleep "$seconds"
+    t1=$(ticks "$pid")
+    kill -TERM "$pid"
+    wait "$pid" || true
+    echo $((t1 - t0))
+}
+
+# download <label> <megabytes> <bytes per second> <seconds to measure>: one row.
+download() {
+    local label=$1 mb=$2 rate=$3 seconds=$4 bare_ticks dir pid t0 t1 downloading
+    bare_ticks=$(bare_repaint_ticks "$seconds")
+    dir=$work/job-$label
+    mkdir -p "$dir/roaming/SuiteOV"
+    cat >"$dir/roaming/SuiteOV/catalog.toml" <<TOML
 [[apps]]
-id = "slow"
-name = "Orvane Slow"
-releases = [{ version = "1.0.0", size_mb = 40.0, download_url = "https://127.0.0.1:$(cat "$work/port")/slow.zip" }]
+id = "paced"
+name = "Orvane Paced"
+releases = [{ version = "1.0.0", size_mb = $mb, download_url = "https://127.0.0.1:$port/$((mb * 1000000))/$rate/paced.zip" }]
 TOML
-APPDATA=$work/job/roaming LOCALAPPDATA=$work/job/local CURL_CA_BUNDLE=$work/cert.pem SUITEOV_OPEN=install:slow \
-    "$launcher" >/dev/null 2>&1 &
-pid=$!
-sleep 5
-t0=$(ticks "$pid")
-sleep "$job_seconds"
-t1=$(ticks "$pid")
-downloading=$(find "$work/job/local/SuiteOV/downloads" -type f 2>/dev/null | head -n 1)
-kill -TERM "$pid" "$server"
-wait "$pid" "$server" || true
-job_ms=$(((t1 - t0) * 1000 / hz))
-if [[ -n $downloading ]]; then
-    met=$(awk -v ms="$job_ms" -v s="$job_seconds" 'BEGIN {print (ms <= s * 50 ? "met" : "not met")}')
-    row "CPU while a download runs (${job_seconds} s)" "≤ 5 % of a core" \
-        "$((t1 - t0)) ticks = ${job_ms} ms of CPU: $(awk -v ms="$job_ms" -v s="$job_seconds" 'BEGIN {printf "%.1f", ms / s / 10}') %" "$met"
-else
-    row "CPU while a download runs" "≤ 5 % of a core" "skipped: the download did not start" "—"
-fi
+    APPDATA=$dir/roaming LOCALAPPDATA=$dir/local CURL_CA_BUNDLE=$work/cert.pem SUITEOV_OPEN=install:paced \
+        "$launcher" >/dev/null 2>&1 &
+    pid=$!
+    sleep 3
+    t0=$(ticks "$pid")
+    sleep "$seconds"
+    t1=$(ticks "$pid")
+    downloading=$(find "$dir/local/SuiteOV/downloads" -type f 2>/dev/null | head -n 1)
+    kill -TERM "$pid"
+    wait "$pid" || true
+    local what="CPU while a download runs, $label (${seconds} s)"
+    if [[ -z $downloading ]]; then
+        row "$what" "≤ 2.5 × bare window at 20 Hz" "skipped: the download did not start" "—"
+        return
+    fi
+    local launcher_pct bare_pct ratio met
+    launcher_pct=$(awk -v t=$((t1 - t0)) -v s="$seconds" -v hz="$hz" 'BEGIN {printf "%.1f", t * 100 / hz / s}')
+    bare_pct=$(awk -v t="$bare_ticks" -v s="$seconds" -v hz="$hz" 'BEGIN {printf "%.1f", t * 100 / hz / s}')
+    ratio=$(awk -v a=$((t1 - t0)) -v b="$bare_ticks" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 999)}')
+    met=$(awk -v r="$ratio" 'BEGIN {print (r <= 2.5 ? "met" : "not met")}')
+    row "$what" "≤ 2.5 × bare window at 20 Hz" \
+        "$((t1 - t0)) ticks = ${launcher_pct} % of a core vs bare ${bare_ticks} ticks = ${bare_pct} %: ${ratio} × (load $(cut -d' ' -f1-3 /proc/loadavg))" "$met"
+}
+# 4 MB at 200 KB/s lasts 20 s; 400 MB at 10 MB/s 40 s.
+download "200 KB/s, 4 MB" 4 200000 $((job_seconds < 15 ? job_seconds : 15))
+download "10 MB/s, 400 MB" 400 10000000 "$job_seconds"
+kill -TERM "$server"
+wait "$server" || true
 
 # Heap: heaptrack over an idle run of the default catalog. What the OpenGL
 # driver allocates (Mesa, its LLVM JIT and the GL dispatch, called from the

@@ -87,12 +87,15 @@ private:
 
 }  // namespace
 
-std::optional<Json> parse(std::string_view text, const RepeatIsFatal& repeat_is_fatal) {
+bool sax_parse(std::string_view text, nlohmann::json_sax<Json>& handler) {
     // A byte-order mark is not JSON (the parser would skip it silently).
-    if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+    if (text.starts_with("\xEF\xBB\xBF")) return false;
+    return Json::sax_parse(text.begin(), text.end(), &handler, Json::input_format_t::json, /*strict=*/true);
+}
+
+std::optional<Json> parse(std::string_view text, const RepeatIsFatal& repeat_is_fatal) {
     Builder builder(repeat_is_fatal);
-    if (!Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, /*strict=*/true))
-        return std::nullopt;
+    if (!sax_parse(text, builder)) return std::nullopt;
     return builder.take();
 }
 
@@ -295,6 +298,37 @@ bool read(const Json& json, std::int64_t& out) {
 bool read(const Json& json, std::uint32_t& out) {
     std::int64_t value = 0;
     if (!read(json, value) || value < 0 || value > std::numeric_limits<std::uint32_t>::max()) return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool take(Scalar& scalar, bool& out) {
+    if (scalar.kind != Scalar::Kind::Boolean) return false;
+    out = scalar.boolean;
+    return true;
+}
+
+bool take(Scalar& scalar, std::string& out) {
+    if (scalar.kind != Scalar::Kind::String) return false;
+    out = std::move(*scalar.text);
+    return true;
+}
+
+bool take(Scalar& scalar, std::int64_t& out) {
+    if (scalar.kind == Scalar::Kind::Unsigned) {
+        if (scalar.unsigned_integer > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return false;
+        out = static_cast<std::int64_t>(scalar.unsigned_integer);
+        return true;
+    }
+    if (scalar.kind != Scalar::Kind::Integer) return false;
+    out = scalar.integer;
+    return true;
+}
+
+bool take(Scalar& scalar, std::uint32_t& out) {
+    std::int64_t value = 0;
+    if (!take(scalar, value) || value < 0 || value > std::numeric_limits<std::uint32_t>::max()) return false;
     out = static_cast<std::uint32_t>(value);
     return true;
 }

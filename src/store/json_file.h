@@ -32,6 +32,9 @@ using RepeatIsFatal = std::function<bool(KeyPath path, const std::string& key)>;
 
 // Exactly one JSON value covering the whole text (white space may follow it).
 std::optional<Json> parse(std::string_view text, const RepeatIsFatal& repeat_is_fatal);
+// The same reading, handing each token to `handler` instead of building a value.
+// False when the text is not one JSON value or the handler stopped.
+bool sax_parse(std::string_view text, nlohmann::json_sax<Json>& handler);
 
 // The whole file when it can be read and is valid UTF-8.
 std::optional<std::string> read_text(const std::filesystem::path& path);
@@ -194,12 +197,59 @@ void append(std::string& out, const T& value) {
     out += dump(write(value), false);
 }
 
+// ---- Scalars as a streaming reader meets them ---------------------------------
+// `take` accepts exactly what `read` accepts of the same value; it never sees an
+// array or an object, so fields holding those refuse every scalar.
+
+struct Scalar {
+    enum class Kind { Null, Boolean, Integer, Unsigned, Float, String };
+    Kind kind = Kind::Null;
+    bool boolean = false;
+    std::int64_t integer = 0;
+    std::uint64_t unsigned_integer = 0;
+    std::string* text = nullptr;  // moved from when taken
+};
+
+bool take(Scalar& scalar, bool& out);
+bool take(Scalar& scalar, std::string& out);
+bool take(Scalar& scalar, std::int64_t& out);
+bool take(Scalar& scalar, std::uint32_t& out);
+template <class T>
+bool take(Scalar&, T&) {
+    return false;
+}
+template <class E>
+    requires std::is_enum_v<E>
+bool take(Scalar& scalar, E& out) {
+    if (scalar.kind != Scalar::Kind::String) return false;
+    const auto& names = EnumText<E>::names;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        if (names[i] == *scalar.text) {
+            out = static_cast<E>(i);
+            return true;
+        }
+    }
+    return false;
+}
+template <class T>
+bool take(Scalar& scalar, std::optional<T>& out) {
+    if (scalar.kind == Scalar::Kind::Null) {
+        out.reset();
+        return true;
+    }
+    T value{};
+    if (!take(scalar, value)) return false;
+    out = std::move(value);
+    return true;
+}
+
 template <class Record>
 struct Field {
     std::string_view key;
     bool (*read)(const Json& json, Record& record);
     OrderedJson (*write)(const Record& record);
     void (*append)(const Record& record, std::string& out);
+    bool (*take)(Scalar& scalar, Record& record);
 };
 
 template <class>
@@ -218,6 +268,7 @@ constexpr auto field(std::string_view key) {
         [](const Json& json, Record& record) { return json_file::read(json, record.*Member); },
         [](const Record& record) { return json_file::write(record.*Member); },
         [](const Record& record, std::string& out) { json_file::append(out, record.*Member); },
+        [](Scalar& scalar, Record& record) { return json_file::take(scalar, record.*Member); },
     };
 }
 

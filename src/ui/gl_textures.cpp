@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace ov::ui {
@@ -27,6 +28,18 @@ template <class F>
 void load(F& f, const char* name) {
     f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
+
+FramebufferApi load_framebuffer_api() {
+    FramebufferApi fb;
+    load(fb.gen, "glGenFramebuffers");
+    load(fb.destroy, "glDeleteFramebuffers");
+    load(fb.bind, "glBindFramebuffer");
+    load(fb.attach, "glFramebufferTexture2D");
+    load(fb.status, "glCheckFramebufferStatus");
+    return fb;
+}
+
+bool complete(const FramebufferApi& fb) { return fb.gen && fb.destroy && fb.bind && fb.attach && fb.status; }
 
 // A new texture, bound: linear filtering, clamped edges, no mipmaps.
 GLuint new_texture() {
@@ -141,13 +154,8 @@ ImTextureID upload_font_atlas(ImFontAtlas& atlas) {
 }
 
 LayerRenderer gl_layer_renderer() {
-    FramebufferApi fb;
-    load(fb.gen, "glGenFramebuffers");
-    load(fb.destroy, "glDeleteFramebuffers");
-    load(fb.bind, "glBindFramebuffer");
-    load(fb.attach, "glFramebufferTexture2D");
-    load(fb.status, "glCheckFramebufferStatus");
-    if (!fb.gen || !fb.destroy || !fb.bind || !fb.attach || !fb.status) return {};
+    const FramebufferApi fb = load_framebuffer_api();
+    if (!complete(fb)) return {};
     return [fb](const ImDrawList& list, ImVec2 origin, ImVec2 size, float scale) {
         return render_layer(fb, list, origin, size, scale);
     };
@@ -168,6 +176,67 @@ Image read_back_buffer(int width, int height) {
         std::memcpy(b, tmp.data(), row);
     }
     return image;
+}
+
+struct KeptFrame::Api {
+    FramebufferApi fb;
+    PFNGLBLITFRAMEBUFFERPROC blit = nullptr;
+};
+
+std::optional<KeptFrame> KeptFrame::make() {
+    Api api{load_framebuffer_api(), nullptr};
+    load(api.blit, "glBlitFramebuffer");
+    if (!complete(api.fb) || !api.blit) return std::nullopt;
+    return KeptFrame(api);
+}
+
+KeptFrame::KeptFrame(const Api& api) : api_(std::make_unique<Api>(api)) {}
+
+KeptFrame::KeptFrame(KeptFrame&& other) noexcept
+    : api_(std::move(other.api_)),
+      texture_(std::exchange(other.texture_, 0)),
+      framebuffer_(std::exchange(other.framebuffer_, 0)),
+      width_(other.width_),
+      height_(other.height_) {}
+
+KeptFrame::~KeptFrame() {
+    if (framebuffer_) api_->fb.destroy(1, &framebuffer_);
+    if (texture_) glDeleteTextures(1, &texture_);
+}
+
+bool KeptFrame::bind(int width, int height, bool& fresh) {
+    fresh = false;
+    if (width <= 0 || height <= 0) return false;
+    if (!framebuffer_ || width != width_ || height != height_) {
+        fresh = true;
+        if (!framebuffer_) api_->fb.gen(1, &framebuffer_);
+        if (!texture_) glGenTextures(1, &texture_);
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+        api_->fb.bind(GL_FRAMEBUFFER, framebuffer_);
+        api_->fb.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        width_ = width;
+        height_ = height;
+    } else {
+        api_->fb.bind(GL_FRAMEBUFFER, framebuffer_);
+    }
+    if (api_->fb.status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+    api_->fb.bind(GL_FRAMEBUFFER, 0);
+    width_ = height_ = 0;  // made again next time
+    return false;
+}
+
+void KeptFrame::copy_to_window() {
+    api_->fb.bind(GL_READ_FRAMEBUFFER, framebuffer_);
+    api_->fb.bind(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);  // blits are cut by the scissor too
+    api_->blit(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    api_->fb.bind(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace ov::ui

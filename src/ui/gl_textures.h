@@ -4,6 +4,9 @@
 
 #include <imgui.h>
 
+#include <memory>
+#include <optional>
+
 #include "ui/frame.h"
 #include "ui/layer.h"
 
@@ -25,5 +28,32 @@ LayerRenderer gl_layer_renderer();
 
 // The back buffer as top-down RGBA, premultiplied as the blending left it.
 Image read_back_buffer(int width, int height);
+
+// The picture on screen, kept in a framebuffer object of the window's size, so a
+// frame can draw only what changed and then copy the whole picture to the back
+// buffer (whose contents a swap leaves undefined).
+class KeptFrame {
+public:
+    // Absent when the context has no framebuffer objects or blits.
+    static std::optional<KeptFrame> make();
+    ~KeptFrame();
+    KeptFrame(KeptFrame&& other) noexcept;
+    KeptFrame& operator=(KeptFrame&&) = delete;
+    KeptFrame(const KeptFrame&) = delete;
+
+    // Sized for `width` × `height` pixels and bound for drawing; false when it
+    // cannot be (nothing is bound then). `fresh`: its contents are undefined now.
+    bool bind(int width, int height, bool& fresh);
+    // Binds the window's framebuffer again and copies the kept picture into its
+    // back buffer.
+    void copy_to_window();
+
+private:
+    struct Api;
+    explicit KeptFrame(const Api& api);
+    std::unique_ptr<Api> api_;
+    unsigned texture_ = 0, framebuffer_ = 0;
+    int width_ = 0, height_ = 0;
+};
 
 }  // namespace ov::ui

@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/fingerprint.h"
 #include "platform/platform.h"
 #include "ui/access.h"
 #include "ui/context.h"
@@ -26,6 +25,7 @@
 #include "ui/gl_textures.h"
 #include "ui/interact.h"
 #include "ui/native_handle.h"
+#include "ui/present.h"
 
 namespace ov::ui {
 namespace {
@@ -74,28 +74,6 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* dat
         if (!excluded) result = SDL_HITTEST_DRAGGABLE;
     }
     return result;
-}
-
-// A fingerprint of everything a frame draws: equal ones mean an equal picture,
-// so an unchanged frame is neither rendered nor presented, and two in a row
-// after input mean the picture has settled.
-std::uint64_t picture_signature(const ImDrawData* data) {
-    Fingerprint f;
-    if (!data) return f.value();
-    f.add(data->DisplaySize);
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        const ImDrawList* list = data->CmdLists[l];
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            f.add(cmd.ClipRect);
-            f.add(cmd.TextureId);
-            f.add(cmd.VtxOffset);
-            f.add(cmd.IdxOffset);
-            f.add(cmd.ElemCount);
-        }
-        f.add(list->VtxBuffer.Data, std::size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert));
-        f.add(list->IdxBuffer.Data, std::size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
-    }
-    return f.value();
 }
 
 // ImGui has frames to go before the picture is final: a window or pop-up that
@@ -402,7 +380,8 @@ void rescale(SDL_Window* window, std::string_view driver, const WindowDesc& desc
 class Input {
 public:
     bool running = true;
-    bool events_since_present = false;
+    // The window's pixels may have changed under the picture (shown, exposed, resized).
+    bool spoiled = false;
     bool find_pressed = false;
     bool menu_pressed = false;
     bool double_click = false;
@@ -475,7 +454,6 @@ private:
         }
         ImGui_ImplSDL2_ProcessEvent(&event);
         settle_ = kSettleFrames;
-        events_since_present = true;
         // ImGui names no key for F; the shell tells the app of Ctrl+F.
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_f && (event.key.keysym.mod & KMOD_CTRL))
             find_pressed = true;
@@ -496,6 +474,7 @@ private:
             }
         }
         if (event.type != SDL_WINDOWEVENT || event.window.windowID != id) return;
+        spoiled = true;
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
         if (event.window.event == SDL_WINDOWEVENT_LEAVE) pointer_.reset();
         if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) display_changed = true;
@@ -520,23 +499,6 @@ private:
     // remote desktops) then press where the pointer was before.
     std::optional<ImVec2> pointer_;
 };
-
-// Draws the frame's picture into the window; returns the pixels when the frame
-// asked for a screenshot.
-std::optional<Image> present(SDL_Window* window, Color clear_color, bool screenshot) {
-    const float clear_a = alpha(clear_color) / 255.0f;
-    int fb_w = 0, fb_h = 0;
-    SDL_GL_GetDrawableSize(window, &fb_w, &fb_h);
-    glViewport(0, 0, fb_w, fb_h);
-    glClearColor(red(clear_color) / 255.0f * clear_a, green(clear_color) / 255.0f * clear_a,
-                 blue(clear_color) / 255.0f * clear_a, clear_a);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    std::optional<Image> picture;
-    if (screenshot && fb_w > 0 && fb_h > 0) picture = read_back_buffer(fb_w, fb_h);
-    SDL_GL_SwapWindow(window);
-    return picture;
-}
 
 // Moving the window by its title bar on X11, where it is done here rather than
 // by the window manager: a move handed over on the press outlives a short tap
@@ -607,9 +569,26 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     if (!toolkit) return Error{toolkit.error()};
     ImGuiIO& io = ImGui::GetIO();
 
+    // A texture made anew under a name the picture already uses changes the pixels
+    // of what draws it; the present step is told. Outlives the context's textures.
+    TextureGenerations generations;
     Context context;  // destroyed (textures freed) while the GL context still exists
-    context.textures = {create_gl_texture, destroy_gl_texture};
-    context.render_layer = gl_layer_renderer();
+    context.textures = {[&generations](const Image& image) {
+                            const ImTextureID id = create_gl_texture(image);
+                            generations.made(id);
+                            return id;
+                        },
+                        [&generations](ImTextureID id) {
+                            generations.freed(id);
+                            destroy_gl_texture(id);
+                        }};
+    if (auto render_layer = gl_layer_renderer())
+        context.render_layer = [&generations, render_layer](const ImDrawList& list, ImVec2 origin, ImVec2 size,
+                                                             float scale) {
+            const ImTextureID id = render_layer(list, origin, size, scale);
+            if (id) generations.made(id);
+            return id;
+        };
     attach(&context);
     Defer detach{[] { attach(nullptr); }};
 
@@ -645,10 +624,11 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     const bool quit_after_first = platform::env("SUITEOV_QUIT_AFTER_FIRST_FRAME").has_value();
 
     Input input;
+    // SUITEOV_FULL_REPAINT draws every frame whole: what partial frames are compared with.
+    Presenter presenter(window, platform::env("SUITEOV_FULL_REPAINT").has_value());
     std::optional<Image> picture;
     bool first = true;
     bool was_away = false;
-    std::uint64_t last_signature = 0;
     while (input.running) {
         Frame frame;
         frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
@@ -670,6 +650,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         if (std::exchange(input.display_changed, false)) {
             rescale(window, driver, desc, scaling, context);
             areas.window_scale = scaling.window_scale;
+            input.spoiled = true;  // new fonts, perhaps under the old texture's name
         }
 
         ImGui_ImplOpenGL3_NewFrame();
@@ -677,15 +658,15 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         input.feed(io, window, scaling.window_scale);
         frame_body(frame, update);
 
-        const std::uint64_t signature = picture_signature(ImGui::GetDrawData());
-        const bool changed = std::exchange(last_signature, signature) != signature;
-        // A repaint that draws what is on screen already (a timer's, while a job's
-        // figures stand still) costs software OpenGL a whole window: skip it.
-        // Any event may have spoiled the window's contents, so after one it draws.
-        if (changed || input.events_since_present || first || frame.out.screenshot) {
-            picture = present(window, desc.clear_color, frame.out.screenshot);
-            input.events_since_present = false;
-        }
+        // Only what changed since the picture on screen is drawn: a repaint that
+        // draws what is there already (a timer's, while a job's figures stand
+        // still) is skipped, and one that moves a progress fill draws the fill.
+        ImDrawData& drawn = *ImGui::GetDrawData();
+        const PixelBox damage = presenter.damage(drawn, window, desc.clear_color,
+                                                 std::exchange(input.spoiled, false) || first, generations);
+        const bool changed = !damage.empty();
+        if (changed || frame.out.screenshot)
+            picture = presenter.present(drawn, window, desc.clear_color, damage, frame.out.screenshot);
         if (first) {
             io.Fonts->ClearTexData();  // the atlas now lives in its texture
             first = false;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "platform/platform.h"
 #include "store/installed.h"
@@ -342,6 +344,42 @@ TEST(InstalledFile, AllOrNothingReading) {
         {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"version\": \"1.0\", \"installed_at\": 7}}}", std::nullopt},
         {"{\"apps\": {}, \"apps\": {\"a\": " + complete + "}}", std::nullopt},
         {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"x\": 1, \"x\": 2}}}", minimal},
+        // The records are read as the text streams by: a bad record is forgiven only when
+        // a later one with its id replaces it.
+        {"{\"apps\": {\"a\": 5, \"a\": " + complete + "}}", minimal},
+        {"{\"apps\": {\"a\": {\"version\": 1, \"installed_at\": 7}, \"a\": " + complete + "}}", minimal},
+        {"{\"apps\": {\"a\": [{}], \"a\": " + complete + "}}", minimal},
+        {"{\"apps\": {\"a\": " + complete + ", \"a\": [1]}}", std::nullopt},
+        {"{\"apps\": {\"a\": " + complete + ", \"a\": {\"version\": \"1.0\"}}}", std::nullopt},
+        {"{\"apps\": null}", std::nullopt},
+        {"[{\"apps\": {\"a\": " + complete + "}}]", std::nullopt},
+        {"\xEF\xBB\xBF{\"apps\": {\"a\": " + complete + "}}", std::nullopt},
+        {"{\"apps\": {\"a\": " + complete, std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\"", std::nullopt},
+        // Only the fields' own values are typed; what surrounds them may hold anything.
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"deep\": " + std::string(10000, '[') +
+             std::string(10000, ']') + "}}}",
+         minimal},
+        {"{\"deep\": " + std::string(10000, '[') + std::string(9999, ']') + ", \"apps\": {}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"huge\": 123456789012345678901234567890}}}",
+         minimal},
+        // Past what a double holds, the number is not read at all.
+        {"{\"apps\": {\"a\": " + complete + "}, \"big\": 1e400}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 1e3}}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 123456789012345678901234567890}}}",
+         std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": -9223372036854775808}}}",
+         InstalledApp{"1.0", std::numeric_limits<std::int64_t>::min(), "", "", "", false}},
+        {"{\"apps\": {\"a\": {\"version\": {\"v\": \"1.0\"}, \"installed_at\": 7}}}", std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, \"demo\": [true]}}}", std::nullopt},
+        {"{\"x\": {\"y\": 1}, \"x\": 2, \"apps\": {\"a\": " + complete + "}, \"z\": [\"apps\"]}", minimal},
+        // Field names below a record's own members repeat freely.
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 7, "
+         "\"extra\": {\"version\": 1, \"version\": 2, \"apps\": {}, \"apps\": 3}}}}",
+         minimal},
+        {"{\"apps\": {\"a\": {\"version\": \"1\\u00e9\\n\", \"installed_at\": 0, \"demo\": true, "
+         "\"kind\": \"\\\"zip\\\"\"}}}",
+         InstalledApp{"1\u00e9\n", 0, "", "\"zip\"", "", true}},
     };
     for (const auto& c : cases) {
         const Installed result = installed_from_json(c.text).value_or(Installed{});
