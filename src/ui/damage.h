@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -50,9 +51,11 @@ PixelBox damaged_box(const TileFingerprints& before, const TileFingerprints& now
 // back-end gives the whole frame), and triangles that cannot reach it are left
 // out. The draw lists are as they were when it returns. `scratch` keeps its
 // memory from one frame to the next.
+// Deques: growing one never copies the ImVectors already in it (ImVector's copy
+// passes a null pointer to memcpy when it is empty).
 struct ClipScratch {
-    std::vector<ImVector<ImDrawIdx>> indices;
-    std::vector<ImVector<ImDrawCmd>> commands;
+    std::deque<ImVector<ImDrawIdx>> indices;
+    std::deque<ImVector<ImDrawCmd>> commands;
 };
 void render_within(ImDrawData& data, int height, const PixelBox& box, ClipScratch& scratch,
                    const std::function<void(ImDrawData&)>& render);

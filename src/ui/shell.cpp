@@ -427,18 +427,22 @@ public:
         } else {
             got = SDL_WaitEvent(&event) == 1;
         }
-        bool moved = false, clicked = false;
+        bool moved = false, clicked = false, keyed = false;
         for (; got; got = SDL_PollEvent(&event) == 1) {
             // One button event per frame, and motion in frames of its own, in the
             // order they came: ImGui sees a click only as a change between frames.
+            // So is a key: on a slow frame its press and release would otherwise
+            // meet in one frame, and the key would be lost.
             const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
             const bool motion = event.type == SDL_MOUSEMOTION;
-            if ((button && (moved || clicked)) || (motion && clicked)) {
+            const bool key = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+            if ((button && (moved || clicked)) || (motion && clicked) || (key && keyed)) {
                 held_back_ = event;
                 break;
             }
             moved = moved || motion;
             clicked = clicked || button;
+            keyed = keyed || key;
             take(window, event);
         }
     }

@@ -19,7 +19,7 @@ trap 'kill $app $wm 2>/dev/null || true' EXIT
 
 window=
 for _ in $(seq 1 300); do
-  window=$(xdotool search --pid "$app" 2>/dev/null | head -n 1) || true
+  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1) || true
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -29,6 +29,10 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 sleep 2
+# Once the first frame is done, the window that shows it: a slow start may have
+# shown (and dropped) an earlier one.
+window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -n 1)
+[ -n "$window" ] || { echo "no launcher window after its first frame" >&2; exit 1; }
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.5
 
@@ -49,8 +53,23 @@ until_true() {
   return 1
 }
 
-key Down
-sleep 1
+# The window's picture, to see a key's effect arrive on a slow machine.
+snap() { xwd -silent -id "$window" | md5sum; }
+# Presses a key, then waits until the picture has changed and holds still.
+key_and_settle() {
+  before=$(snap)
+  key "$1"
+  until_true '[ "$(snap)" != "$before" ]'
+  last=
+  for _ in $(seq 1 40); do
+    now=$(snap)
+    [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.5
+  done
+}
+
+key_and_settle Down
 xwd -silent -id "$window" >"$out/ring.xwd"
 key space
 until_true 'grep -q "\"kite\"" "$installed" 2>/dev/null'
@@ -60,11 +79,9 @@ key space
 until_true '[ -f "$APPDATA/kite-opened" ]'
 echo opened >>"$out/steps"
 sleep 1
-key shift+F10
-sleep 0.5
-key Up
-key Return
-sleep 1
+key_and_settle shift+F10   # the menu
+key Up                     # round to its last item, "Uninstall…"
+key_and_settle Return      # the dialog, its ring on "Cancel"
 key Tab
 key Return
 until_true '! grep -q "\"kite\"" "$installed"'

@@ -21,7 +21,7 @@ trap 'kill $app $wm 2>/dev/null || true' EXIT
 
 window=
 for _ in $(seq 1 300); do
-  window=$(xdotool search --pid "$app" 2>/dev/null | head -n 1) || true
+  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1) || true
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -33,6 +33,10 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 sleep 2  # a few more frames and the window manager's placement
+# Once the first frame is done, the window that shows it: a slow start may have
+# shown (and dropped) an earlier one.
+window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -n 1)
+[ -n "$window" ] || { echo "no launcher window after its first frame" >&2; exit 1; }
 
 # A click held for 150 ms at a point of the window, the pointer resting first.
 press() {
