@@ -9,24 +9,8 @@ set -eu
 launcher=$1
 out=$2
 
-openbox >/dev/null 2>&1 &
-wm=$!
-"$launcher" >"$out/launcher.log" 2>&1 &
-app=$!
-trap 'kill $app $wm 2>/dev/null || true' EXIT
-
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no launcher window" >&2; exit 1; }
-for _ in $(seq 1 600); do
-  [ -f "$APPDATA/SuiteOV/settings.json" ] && break
-  sleep 0.1
-done
-sleep 1
+settle=1
+. "$(dirname "$0")/start_launcher.sh"
 
 visible() { [ -n "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null)" ]; }
 

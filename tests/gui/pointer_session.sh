@@ -13,30 +13,8 @@ set -eu
 launcher=$1
 out=$2
 
-openbox >/dev/null 2>&1 &
-wm=$!
-"$launcher" >"$out/launcher.log" 2>&1 &
-app=$!
-trap 'kill $app $wm 2>/dev/null || true' EXIT
-
-window=
-for _ in $(seq 1 300); do
-  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no launcher window" >&2; exit 1; }
-# settings.json is written at the end of the first frame; a busy machine may take
-# a while to get there.
-for _ in $(seq 1 600); do
-  [ -f "$APPDATA/SuiteOV/settings.json" ] && break
-  sleep 0.1
-done
-sleep 2  # a few more frames and the window manager's placement
-# Once the first frame is done, the window that shows it: a slow start may have
-# shown (and dropped) an earlier one.
-window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -n 1)
-[ -n "$window" ] || { echo "no launcher window after its first frame" >&2; exit 1; }
+settle=2
+. "$(dirname "$0")/start_launcher.sh"
 
 # A click held for 150 ms at a point of the window, the pointer resting first.
 press() {
