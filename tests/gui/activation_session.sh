@@ -15,11 +15,12 @@ settle=1
 visible() { [ -n "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null)" ]; }
 
 # Asked again while the window manager may not have taken the window yet.
-# Each time the window shown now: a slow start may have shown (and dropped) an earlier one.
+# Each time every window shown now: a slow start may show more than one for a while.
 state=shown
 for _ in $(seq 1 15); do
-  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -n 1) || true
-  [ -n "$window" ] && xdotool windowminimize "$window"
+  for shown in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+    xdotool windowminimize "$shown" || true
+  done
   for _ in $(seq 1 20); do
     visible || { state=hidden; break; }
     sleep 0.1
