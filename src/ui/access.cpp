@@ -3,9 +3,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "ui/context.h"
+#include "ui/focus.h"
 
 namespace ov::ui {
 namespace {
@@ -77,5 +79,33 @@ void end_group() {
 }
 
 const std::vector<AccessNode>& access_tree() { return state_of().tree; }
+
+platform::AccessibleTree screen_tree(std::string window_name, platform::ScreenRect window, float scale, bool active) {
+    platform::AccessibleTree out{.window_name = std::move(window_name), .window = window, .window_active = active};
+    const std::vector<AccessNode>& tree = state_of().tree;
+    out.nodes.reserve(tree.size());
+    const auto px = [&](float points, int origin) { return origin + int(std::lround(points * scale)); };
+    for (const AccessNode& node : tree) {
+        const int left = px(node.bounds.left, window.x), top = px(node.bounds.top, window.y);
+        out.nodes.push_back({.id = node.id,
+                             .parent = node.parent,
+                             .role = node.role,
+                             .name = node.name,
+                             .description = node.description,
+                             .text = node.text,
+                             .bounds = {left, top, px(node.bounds.right, window.x) - left,
+                                        px(node.bounds.bottom, window.y) - top},
+                             .states = node.states,
+                             .value = node.value});
+    }
+    return out;
+}
+
+void take_access_request(const platform::AccessRequest& request) {
+    switch (request.kind) {
+        case platform::AccessRequest::Kind::Press: press_next_frame(request.id); break;
+        case platform::AccessRequest::Kind::Focus: set_focus(request.id, true); break;
+    }
+}
 
 }  // namespace ov::ui

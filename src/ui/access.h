@@ -12,42 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/access_bridge.h"
 #include "ui/frame.h"
 
 namespace ov::ui {
 
-enum class Role : std::uint8_t {
-    Window,
-    Button,
-    Link,
-    CheckBox,
-    RadioButton,
-    ComboBox,
-    Menu,
-    MenuItem,
-    List,
-    ListItem,
-    Table,
-    Row,
-    ColumnHeader,
-    Entry,
-    ProgressBar,
-    Dialog,
-    Notification,
-};
-
-// States a view gives; focusable and focused come from the keyboard's ring.
-namespace state {
-inline constexpr std::uint32_t kDisabled = 1u << 0;
-inline constexpr std::uint32_t kChecked = 1u << 1;
-inline constexpr std::uint32_t kExpanded = 1u << 2;
-inline constexpr std::uint32_t kSelected = 1u << 3;
-inline constexpr std::uint32_t kModal = 1u << 4;
-inline constexpr std::uint32_t kSortedUp = 1u << 5;
-inline constexpr std::uint32_t kSortedDown = 1u << 6;
-inline constexpr std::uint32_t kFocused = 1u << 7;    // for the item of a list that has the ring
-inline constexpr std::uint32_t kFocusable = 1u << 8;  // set by the tree for tab stops
-}  // namespace state
+// The roles and states the platform's bridge passes on to screen readers.
+using Role = platform::AccessRole;
+namespace state = platform::access_state;
 
 struct AccessNode {
     ImGuiID id = 0;
@@ -88,5 +60,12 @@ void end_group();
 
 // The tree of the last whole frame.
 const std::vector<AccessNode>& access_tree();
+
+// That tree for the platform's bridge: `window` is where the window is on the screen, in
+// pixels, and `scale` its pixels per point.
+platform::AccessibleTree screen_tree(std::string window_name, platform::ScreenRect window, float scale,
+                                     bool active);
+// Carries out a screen reader's request at the next frame.
+void take_access_request(const platform::AccessRequest& request);
 
 }  // namespace ov::ui

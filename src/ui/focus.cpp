@@ -56,6 +56,7 @@ void begin_focus_frame(const Frame& frame) {
     s.open_traps.clear();
     s.arrived = std::exchange(s.arrive_next, false);
     s.activate = false;
+    s.pressed = std::exchange(s.press_next, 0);
     s.menu = frame.menu_pressed && s.focused != 0;
     if (s.menu) s.ring = true;
 
@@ -171,7 +172,12 @@ bool has_focus(ImGuiID id) { return id != 0 && focus_state().focused == id; }
 
 bool focus_arrived(ImGuiID id) { return has_focus(id) && focus_state().arrived; }
 
-bool activated(ImGuiID id) { return has_focus(id) && focus_state().activate; }
+bool activated(ImGuiID id) {
+    const FocusState& s = focus_state();
+    return (has_focus(id) && s.activate) || (id != 0 && s.pressed == id);
+}
+
+void press_next_frame(ImGuiID id) { focus_state().press_next = id; }
 
 bool ring_shown() { return focus_state().ring; }
 

@@ -47,6 +47,8 @@ struct FocusState {
     bool arrive_next = false;     // ... at the end of the last frame, for this one
     bool activate = false;        // Space or Enter this frame, for `focused`
     bool menu = false;            // Shift+F10 or the Menu key this frame, for `focused`
+    ImGuiID pressed = 0;          // pressed this frame by a screen reader, wherever the ring is
+    ImGuiID press_next = 0;       // ... asked for during the last frame
     std::vector<Stop> stops, last_stops;
     std::vector<Trap> traps, last_traps;
     std::vector<ImGuiID> open_traps;  // begun and not yet ended, innermost last
@@ -73,8 +75,11 @@ ImGuiID focused_id();  // 0: none
 bool has_focus(ImGuiID id);
 // The ring reached `id` this frame (by Tab, an arrow or a trap opening or closing).
 bool focus_arrived(ImGuiID id);
-// Space or Enter pressed this frame while `id` has the keyboard.
+// Space or Enter pressed this frame while `id` has the keyboard, or a screen reader
+// pressed `id`: either acts as a click.
 bool activated(ImGuiID id);
+// A screen reader's press of `id`, acted on in the next frame.
+void press_next_frame(ImGuiID id);
 // Shift+F10 or the Menu key pressed this frame while `id` has the keyboard.
 bool menu_requested(ImGuiID id);
 bool ring_shown();

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/access_bridge.h"
 #include "platform/platform.h"
 #include "ui/access.h"
 #include "ui/context.h"
@@ -620,6 +621,15 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
                 SDL_PushEvent(&wake);
             },
             desc.instance);
+    // Screen readers: the bridge wakes the loop as the session does, and the tree is
+    // built only while one listens.
+    std::optional<platform::AccessBridge> bridge;
+    if (session_event != Uint32(-1) && !desc.no_focus)
+        bridge.emplace(native_handle(window), [session_event] {
+            SDL_Event wake{};
+            wake.type = session_event;
+            SDL_PushEvent(&wake);
+        });
     FrameFn update = make_app();
     context.font_texture = upload_font_atlas(*io.Fonts);
     if (context.font_texture) io.Fonts->ClearTexData();  // it lives in its texture now
@@ -664,7 +674,18 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         input.feed(io, window, scaling.window_scale);
+        const bool access = bridge && bridge->wanted();
+        want_access(access);
+        if (bridge)
+            for (const platform::AccessRequest& request : bridge->take_requests()) take_access_request(request);
         frame_body(frame, update);
+        if (access) {
+            int x = 0, y = 0, w = 0, h = 0;
+            SDL_GetWindowPosition(window, &x, &y);
+            SDL_GetWindowSize(window, &w, &h);
+            const bool active = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+            bridge->publish(screen_tree(desc.title, {x, y, w, h}, scaling.window_scale, active));
+        }
 
         // Only what changed since the picture on screen is drawn: a repaint that
         // draws what is there already (a timer's, while a job's figures stand
