@@ -90,7 +90,8 @@ struct LauncherApp {
     // written over while this launcher runs.
     bool settings_writable = true;
     bool installed_writable = true;
-    std::optional<bool> applied_dark;  // palette variant last pushed to the toolkit
+    std::optional<Palette> applied_palette;  // the palette last pushed to the toolkit
+    bool reduced_motion = false;             // the system asks for no animated transitions
     // The window is minimized or hidden: finished work is told through the desktop too.
     bool window_away = false;
     platform::Clock clock;

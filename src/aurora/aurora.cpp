@@ -74,44 +74,58 @@ std::array<Glow, 4> backdrop_glows(const ui::Rect& rect, bool dark) {
     return glows;
 }
 
-void paint_background(ImDrawList* painter, const ui::Rect& rect, bool dark) {
+void paint_background(ImDrawList* painter, const ui::Rect& rect, const Palette& palette) {
+    if (palette.high_contrast) {
+        painter->AddRectFilled(ui::min(rect), ui::max(rect), palette.bg);
+        return;
+    }
+    const bool dark = palette.dark;
     painter->AddRectFilled(ui::min(rect), ui::max(rect), dark ? rgba(11, 13, 26) : rgba(236, 238, 246));
     for (const Glow& g : backdrop_glows(rect, dark)) radial(painter, g.centre, g.radius, g.color);
 }
 
-SurfaceColors glass_colors(bool dark, bool hovered) {
-    if (dark)
+SurfaceColors glass_colors(const Palette& palette, bool hovered) {
+    if (palette.high_contrast) return {hovered ? palette.bg_hover : palette.bg, palette.border, 0};
+    if (palette.dark)
         return hovered ? SurfaceColors{from_premultiplied(24, 24, 24, 24), from_premultiplied(64, 64, 64, 64), 0}
                        : SurfaceColors{from_premultiplied(15, 15, 15, 15), from_premultiplied(36, 36, 36, 36), 0};
     return hovered ? SurfaceColors{from_premultiplied(215, 215, 215, 215), from_premultiplied(0, 0, 0, 40), 0}
                    : SurfaceColors{from_premultiplied(175, 175, 175, 175), from_premultiplied(0, 0, 0, 22), 0};
 }
 
-void glass(ImDrawList* painter, const ui::Rect& rect, float rounding, bool dark, bool hovered) {
-    const SurfaceColors c = glass_colors(dark, hovered);
+void glass(ImDrawList* painter, const ui::Rect& rect, float rounding, const Palette& palette, bool hovered) {
+    const SurfaceColors c = glass_colors(palette, hovered);
     painter->AddRectFilled(ui::min(rect), ui::max(rect), c.fill, rounding);
     painter->AddRect(ui::min(rect), ui::max(rect), *c.border, rounding);
 }
 
 float pill_radius(const ui::Rect& rect) { return std::clamp(ui::height(rect) / 2, 0.0f, 255.0f); }
 
-SurfaceColors pill_colors(bool primary, bool enabled, bool hovered, bool dark) {
+SurfaceColors pill_colors(bool primary, bool enabled, bool hovered, const Palette& palette) {
     hovered = hovered && enabled;
+    if (palette.high_contrast) {
+        if (primary && enabled) return {hovered ? palette.text_dim : palette.ink, std::nullopt, palette.ink_text};
+        SurfaceColors c = glass_colors(palette, hovered);
+        c.caption = enabled ? palette.text : palette.text_faint;
+        return c;
+    }
+    const bool dark = palette.dark;
     const Color caption_disabled = dark ? from_premultiplied(120, 120, 120, 120) : from_premultiplied(0, 0, 0, 110);
     if (primary && enabled) {
         const Color face = dark ? rgba(255, 255, 255) : rgba(17, 17, 20);
         return {hovered ? scale_premultiplied(face, 0.86) : face, std::nullopt,
                 dark ? rgba(17, 17, 20) : rgba(255, 255, 255)};
     }
-    SurfaceColors c = glass_colors(dark, hovered);
+    SurfaceColors c = glass_colors(palette, hovered);
     c.caption = !enabled ? caption_disabled : dark ? rgba(255, 255, 255) : rgba(20, 20, 24);
     return c;
 }
 
-ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool primary, bool enabled, bool dark) {
+ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool primary, bool enabled,
+                  const Palette& palette) {
     ui::Response response = ui::interact(id, rect, enabled ? ui::Sense::Click : ui::Sense::Hover);
     if (!enabled) response.hovered = false;
-    const SurfaceColors c = pill_colors(primary, enabled, response.hovered, dark);
+    const SurfaceColors c = pill_colors(primary, enabled, response.hovered, palette);
     const float r = pill_radius(rect);
 
     ImDrawList* painter = ImGui::GetWindowDrawList();

@@ -1,7 +1,7 @@
 #pragma once
 // The aurora backdrop, glass surfaces, pill buttons and the suite logo. Their
-// colours are fixed per light and dark variant; only the palette's `dark` flag
-// picks one.
+// colours are fixed per light and dark variant; the palette's `dark` flag picks one.
+// In high contrast they give way to the palette's flat surfaces and solid edges.
 
 #include <imgui.h>
 
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/color.h"
+#include "base/palette.h"
 #include "ui/interact.h"
 
 namespace ov {
@@ -26,8 +27,8 @@ struct Glow {
 // The backdrop's four glows over `rect`, in painting order.
 std::array<Glow, 4> backdrop_glows(const ui::Rect& rect, bool dark);
 
-// The flat base colour and the four glows.
-void paint_background(ImDrawList* painter, const ui::Rect& rect, bool dark);
+// The flat base colour and the four glows; the palette's background alone in high contrast.
+void paint_background(ImDrawList* painter, const ui::Rect& rect, const Palette& palette);
 
 struct SurfaceColors {
     Color fill = 0;
@@ -35,15 +36,16 @@ struct SurfaceColors {
     Color caption = 0;            // pills only
 };
 
-SurfaceColors glass_colors(bool dark, bool hovered);
-void glass(ImDrawList* painter, const ui::Rect& rect, float rounding, bool dark, bool hovered);
+SurfaceColors glass_colors(const Palette& palette, bool hovered);
+void glass(ImDrawList* painter, const ui::Rect& rect, float rounding, const Palette& palette, bool hovered);
 
 // Half the height, at most 255: fully rounded ends.
 float pill_radius(const ui::Rect& rect);
-SurfaceColors pill_colors(bool primary, bool enabled, bool hovered, bool dark);
+SurfaceColors pill_colors(bool primary, bool enabled, bool hovered, const Palette& palette);
 // A rounded button in the current window: a glass face, or a solid one when
 // `primary`. A disabled pill only senses hover and never looks hovered.
-ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool primary, bool enabled, bool dark);
+ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool primary, bool enabled,
+                  const Palette& palette);
 
 // The suite logo stretched over `rect`; a drawn stand-in if its picture cannot
 // be decoded.

@@ -6,6 +6,8 @@
 // given premultiplied; `from_premultiplied` turns such a value into the straight
 // colour that paints the same, and `to_premultiplied` goes back.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace ov {
@@ -50,6 +52,31 @@ constexpr Color scale_premultiplied(Color c, double factor) {
     const std::uint8_t a = s(alpha(p));
     if (a == 0) return with_alpha(c, 0);  // keep the hue for smooth gradients
     return from_premultiplied(s(red(p)), s(green(p)), s(blue(p)), a);
+}
+
+// WCAG's contrast ratio of two opaque colours: 1 (the same) to 21 (black on white).
+inline double contrast_ratio(Color a, Color b) {
+    const auto luminance = [](Color c) {
+        const auto channel = [](std::uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(red(c)) + 0.7152 * channel(green(c)) + 0.0722 * channel(blue(c));
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// `ink` moved towards `toward` (a colour that stands out on `ground`) in tenths until
+// it stands at least `ratio` on `ground`: as near its hue as legibility allows.
+inline Color legible_on(Color ink, Color ground, Color toward, double ratio) {
+    for (int step = 0; step <= 10; ++step) {
+        const double t = step / 10.0;
+        const auto mix = [t](std::uint8_t a, std::uint8_t b) { return detail::clamp_byte(a + (b - a) * t); };
+        const Color c = rgba(mix(red(ink), red(toward)), mix(green(ink), green(toward)), mix(blue(ink), blue(toward)));
+        if (contrast_ratio(c, ground) >= ratio) return c;
+    }
+    return toward;
 }
 
 }  // namespace ov

@@ -1,6 +1,7 @@
 #pragma once
-// The launcher's two colour sets. Plain data with no toolkit dependency, so the
-// engine can hold the current palette.
+// The launcher's colour sets: light and dark, and each again in high contrast, where
+// every text and control edge stands at least 7:1 against every surface it is drawn
+// on. Plain data with no toolkit dependency, so the engine can hold the current palette.
 
 #include <cstdint>
 
@@ -11,6 +12,7 @@ namespace ov {
 // Colours in Dear ImGui's byte order (rgba); all are opaque.
 struct Palette {
     bool dark = false;
+    bool high_contrast = false;  // flat surfaces with solid edges, no backdrop
     std::uint32_t bg = 0;
     std::uint32_t bg_hover = 0;
     std::uint32_t text = 0;
@@ -72,6 +74,50 @@ constexpr Palette dark_palette() {
         .amber_line = rgba(90, 74, 42),
         .danger = rgba(255, 122, 112),
         .accent = rgba(142, 180, 255),
+    };
+}
+
+constexpr Palette high_contrast_palette(bool dark) {
+    if (dark)
+        return {
+            .dark = true,
+            .high_contrast = true,
+            .bg = rgba(0, 0, 0),
+            .bg_hover = rgba(31, 31, 31),
+            .text = rgba(255, 255, 255),
+            .text_dim = rgba(235, 235, 235),
+            .text_faint = rgba(194, 194, 194),
+            .line = rgba(184, 184, 184),
+            .line_strong = rgba(255, 255, 255),
+            .bg_input = rgba(20, 20, 20),
+            .bg_faint = rgba(13, 13, 13),
+            .border = rgba(214, 214, 214),
+            .ink = rgba(255, 255, 255),
+            .ink_text = rgba(0, 0, 0),
+            .amber = rgba(255, 211, 77),
+            .amber_line = rgba(255, 211, 77),
+            .danger = rgba(255, 158, 150),
+            .accent = rgba(143, 193, 255),
+        };
+    return {
+        .dark = false,
+        .high_contrast = true,
+        .bg = rgba(255, 255, 255),
+        .bg_hover = rgba(235, 235, 235),
+        .text = rgba(0, 0, 0),
+        .text_dim = rgba(26, 26, 26),
+        .text_faint = rgba(61, 61, 61),
+        .line = rgba(77, 77, 77),
+        .line_strong = rgba(0, 0, 0),
+        .bg_input = rgba(242, 242, 242),
+        .bg_faint = rgba(247, 247, 247),
+        .border = rgba(51, 51, 51),
+        .ink = rgba(0, 0, 0),
+        .ink_text = rgba(255, 255, 255),
+        .amber = rgba(92, 61, 0),
+        .amber_line = rgba(92, 61, 0),
+        .danger = rgba(138, 16, 7),
+        .accent = rgba(11, 61, 158),
     };
 }
 

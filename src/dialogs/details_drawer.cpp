@@ -473,7 +473,8 @@ void draw_details(LauncherApp& app, const ui::Rect& screen) {
         {.id = ImGui::GetID("details-trap"), .role = ui::Role::Dialog, .name = entry->name, .bounds = drawer});
 
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    painter->AddRectFilled(ui::min(area), ui::max(area), rgba(0, 0, 0, p.dark ? 120 : 70));
+    // No dim in high contrast: it would take the list under it below 7:1.
+    if (!p.high_contrast) painter->AddRectFilled(ui::min(area), ui::max(area), rgba(0, 0, 0, p.dark ? 120 : 70));
     if (ui::interact(ImGui::GetID("backdrop"), area).clicked) app.actions.push_back(action::CloseDetails{});
     // The panel takes the pointer from the backdrop under it.
     ui::interact(ImGui::GetID("panel"), drawer, ui::Sense::Hover);

@@ -276,6 +276,9 @@ public:
     // What the session last said of light and dark: true for dark; absent when it
     // said nothing.
     std::optional<bool> prefers_dark() const;
+    // ... of high contrast and of less motion, the same way.
+    std::optional<bool> prefers_high_contrast() const;
+    std::optional<bool> prefers_reduced_motion() const;
     // Shows `text` in a desktop notification whose click opens the launcher again;
     // `open_label` names that click where the desktop shows it. Does nothing
     // without a notification service.
@@ -305,6 +308,12 @@ Status activate_running_launcher(const std::string& instance);
 // SUITEOV_SYSTEM_THEME ("dark", "light") and GTK_THEME (":dark") come first, then
 // what `session` last said; on Windows, the apps' theme in the system settings.
 std::optional<bool> system_prefers_dark(const DesktopSession* session = nullptr);
+// The system's high-contrast setting: SUITEOV_SYSTEM_CONTRAST ("high", "normal") first,
+// then what `session` last said; on Windows, the accessibility setting.
+bool system_high_contrast(const DesktopSession* session = nullptr);
+// The system's wish for less motion (animations off): SUITEOV_SYSTEM_MOTION ("reduce",
+// "full") first, then what `session` last said; on Windows, the animation setting.
+bool system_reduces_motion(const DesktopSession* session = nullptr);
 
 // ---- Window frame ----------------------------------------------------------
 

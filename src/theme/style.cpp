@@ -62,17 +62,20 @@ void apply_palette(const Palette& p) {
     c[ImGuiCol_TitleBgCollapsed] = color(p.bg);
     style.WindowBorderSize = 1;
     style.PopupBorderSize = 1;
+    // A disabled control is drawn faded; in high contrast only so far that its text
+    // still stands 7:1.
+    if (p.high_contrast) style.DisabledAlpha = 0.72f;
 
     ImGui::GetStyle() = style;
 }
 
-bool update_palette(Theme theme, std::optional<bool> system_dark, Palette& palette,
-                    std::optional<bool>& applied_dark) {
-    const std::optional<Palette> next = choose_palette(theme, system_dark, applied_dark);
+bool update_palette(Theme theme, std::optional<bool> system_dark, bool high_contrast, Palette& palette,
+                    std::optional<Palette>& applied) {
+    const std::optional<Palette> next = choose_palette(theme, system_dark, high_contrast, applied);
     if (!next) return false;
     palette = *next;
     apply_palette(palette);
-    applied_dark = palette.dark;
+    applied = palette;
     return true;
 }
 

@@ -49,6 +49,8 @@ struct Frame {
     bool maximized = false;
     bool away = false;                      // minimized or hidden
     std::optional<bool> system_dark;        // the desktop's preference, when it has one
+    bool high_contrast = false;             // the system asks for high contrast
+    bool reduced_motion = false;            // ... for no animated transitions
     std::optional<Image> screenshot;        // delivered a frame after it was requested
     bool find_pressed = false;              // Ctrl+F since the last frame
     bool menu_pressed = false;              // Shift+F10 or the Menu key since the last frame

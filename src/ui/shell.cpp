@@ -651,6 +651,8 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         Frame frame;
         frame.maximized = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
         frame.system_dark = platform::system_prefers_dark(session ? &*session : nullptr);
+        frame.high_contrast = platform::system_high_contrast(session ? &*session : nullptr);
+        frame.reduced_motion = platform::system_reduces_motion(session ? &*session : nullptr);
         // A click on a notification, or a second start of the launcher.
         if (session && (session->take_notification_click() | session->take_activation())) {
             SDL_ShowWindow(window);

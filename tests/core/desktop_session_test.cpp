@@ -47,26 +47,44 @@ def log(record):
 class Portal(dbus.service.Object):
     def __init__(self, conn, scheme, newer):
         super().__init__(conn, "/org/freedesktop/portal/desktop")
-        self.scheme, self.newer = scheme, newer
+        self.values = {("org.freedesktop.appearance", "color-scheme"): dbus.UInt32(scheme)}
+        self.newer = newer
+
+    def value(self, space, key, level):
+        if (space, key) not in self.values:
+            raise dbus.exceptions.DBusException("no such key", name="org.freedesktop.portal.Error.NotFound")
+        v = self.values[(space, key)]
+        return type(v)(v, variant_level=level)
 
     @dbus.service.method("org.freedesktop.portal.Settings", in_signature="ss", out_signature="v")
     def ReadOne(self, space, key):
         if not self.newer:
             raise dbus.exceptions.DBusException("no ReadOne", name="org.freedesktop.DBus.Error.UnknownMethod")
-        return dbus.UInt32(self.scheme, variant_level=1)
+        return self.value(space, key, 1)
 
     @dbus.service.method("org.freedesktop.portal.Settings", in_signature="ss", out_signature="v")
     def Read(self, space, key):
-        return dbus.UInt32(self.scheme, variant_level=2)
+        return self.value(space, key, 2)
 
     @dbus.service.signal("org.freedesktop.portal.Settings", signature="ssv")
     def SettingChanged(self, space, key, value):
         pass
 
+    def change(self, space, key, value):
+        self.values[(space, key)] = value
+        self.SettingChanged(space, key, type(value)(value, variant_level=1))
+
     @dbus.service.method("test.Control", in_signature="u")
     def SetScheme(self, scheme):
-        self.scheme = scheme
-        self.SettingChanged("org.freedesktop.appearance", "color-scheme", dbus.UInt32(scheme, variant_level=1))
+        self.change("org.freedesktop.appearance", "color-scheme", dbus.UInt32(scheme))
+
+    @dbus.service.method("test.Control", in_signature="ssu")
+    def SetNumber(self, space, key, value):
+        self.change(space, key, dbus.UInt32(value))
+
+    @dbus.service.method("test.Control", in_signature="ssu")
+    def SetFlag(self, space, key, value):
+        self.change(space, key, dbus.Boolean(value != 0))
 
     @dbus.service.method("test.Control", in_signature="u")
     def ForgeScheme(self, scheme):
@@ -197,6 +215,11 @@ public:
         auto status = child->wait();
         return status && status->success;
     }
+    // A portal setting: a number ("u") or a flag ("b", from 0 or 1).
+    bool set_setting(const std::string& space, const std::string& key, unsigned value, bool flag = false) {
+        return control("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                       flag ? "SetFlag" : "SetNumber", {space, key, std::to_string(value)});
+    }
     bool set_scheme(unsigned scheme, bool forged = false) {
         return control("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                        forged ? "ForgeScheme" : "SetScheme", {std::to_string(scheme)});
@@ -281,6 +304,45 @@ TEST_F(DesktopSession, FollowsThePortalsPreferenceAndItsChanges) {
         session.reset();
         EXPECT_FALSE(prefers_dark().has_value());
     }
+}
+
+TEST_F(DesktopSession, FollowsTheContrastAndMotionSettingsAndGnomesWhereThePortalHasNone) {
+    test::ScopedEnv no_contrast("SUITEOV_SYSTEM_CONTRAST", nullptr);
+    test::ScopedEnv no_motion("SUITEOV_SYSTEM_MOTION", nullptr);
+    PrivateBus bus;
+    ASSERT_TRUE(bus.up());
+    ASSERT_TRUE(bus.start_services("new:2", false));
+    platform::DesktopSession session([] {});
+    ASSERT_TRUE(eventually([&] { return platform::system_prefers_dark(&session) == false; }));
+    EXPECT_FALSE(platform::system_high_contrast(&session));
+    EXPECT_FALSE(platform::system_reduces_motion(&session));
+    const std::string appearance = "org.freedesktop.appearance";
+    struct Step {
+        std::string space, key;
+        unsigned value;
+        bool flag;
+        bool contrast, less_motion;  // what follows
+    };
+    const Step steps[] = {
+        {"org.gnome.desktop.a11y.interface", "high-contrast", 1, true, true, false},
+        {"org.gnome.desktop.interface", "enable-animations", 0, true, true, true},
+        {appearance, "contrast", 0, false, false, true},  // the freedesktop key, once said, decides
+        {appearance, "reduced-motion", 0, false, false, false},
+        {appearance, "contrast", 1, false, true, false},
+        {appearance, "reduced-motion", 1, false, true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.key + " " + std::to_string(s.value));
+        ASSERT_TRUE(bus.set_setting(s.space, s.key, s.value, s.flag));
+        EXPECT_TRUE(eventually([&] {
+            return platform::system_high_contrast(&session) == s.contrast &&
+                   platform::system_reduces_motion(&session) == s.less_motion;
+        }));
+    }
+    test::ScopedEnv normal("SUITEOV_SYSTEM_CONTRAST", "normal");
+    test::ScopedEnv full("SUITEOV_SYSTEM_MOTION", "full");
+    EXPECT_FALSE(platform::system_high_contrast(&session));
+    EXPECT_FALSE(platform::system_reduces_motion(&session));
 }
 
 TEST_F(DesktopSession, TheVariablesStillDecideFirst) {

@@ -9,6 +9,7 @@
 namespace ov {
 namespace {
 
+Palette look(bool dark) { return dark ? dark_palette() : light_palette(); }
 
 struct Mesh {
     int vertices = 0, indices = 0;
@@ -74,7 +75,7 @@ TEST(Backdrop, GlowsFollowTheWindowAndTheVariant) {
 
 TEST(Backdrop, BaseThenFourGlows) {
     test::Harness h;
-    const Mesh m = painted(h, [](ImDrawList* dl) { paint_background(dl, {0, 0, 1200, 800}, false); });
+    const Mesh m = painted(h, [](ImDrawList* dl) { paint_background(dl, {0, 0, 1200, 800}, light_palette()); });
     ASSERT_EQ(m.vertices, 4 + 4 * 145);
     EXPECT_EQ(m.vtx[0].col, rgba(236, 238, 246));
     const int alphas[] = {77, 71, 55, 66};
@@ -93,7 +94,7 @@ TEST(Glass, ColoursPerVariantAndHover) {
         {false, true, rgba(215, 215, 215, 215), rgba(0, 0, 0, 40)},
     };
     for (const Case& c : cases) {
-        const SurfaceColors got = glass_colors(c.dark, c.hovered);
+        const SurfaceColors got = glass_colors(c.dark ? dark_palette() : light_palette(), c.hovered);
         EXPECT_EQ(to_premultiplied(got.fill), c.fill);
         ASSERT_TRUE(got.border);
         EXPECT_EQ(to_premultiplied(*got.border), c.border);
@@ -108,41 +109,58 @@ TEST(Pill, RadiusIsHalfTheHeightUpTo255) {
 TEST(Pill, Colours) {
     const Color white = rgba(255, 255, 255);
     // Primary, enabled.
-    EXPECT_EQ(pill_colors(true, true, false, true).fill, white);
-    EXPECT_EQ(to_premultiplied(pill_colors(true, true, true, true).fill), rgba(219, 219, 219, 219));
-    EXPECT_EQ(to_premultiplied(pill_colors(true, true, true, false).fill), rgba(15, 15, 17, 219));
-    EXPECT_EQ(pill_colors(true, true, false, true).caption, rgba(17, 17, 20));
-    EXPECT_EQ(pill_colors(true, true, false, false).caption, white);
-    EXPECT_FALSE(pill_colors(true, true, false, true).border);
+    EXPECT_EQ(pill_colors(true, true, false, look(true)).fill, white);
+    EXPECT_EQ(to_premultiplied(pill_colors(true, true, true, look(true)).fill), rgba(219, 219, 219, 219));
+    EXPECT_EQ(to_premultiplied(pill_colors(true, true, true, look(false)).fill), rgba(15, 15, 17, 219));
+    EXPECT_EQ(pill_colors(true, true, false, look(true)).caption, rgba(17, 17, 20));
+    EXPECT_EQ(pill_colors(true, true, false, look(false)).caption, white);
+    EXPECT_FALSE(pill_colors(true, true, false, look(true)).border);
     // Glass pills.
-    EXPECT_EQ(pill_colors(false, true, true, true).fill, glass_colors(true, true).fill);
-    EXPECT_EQ(pill_colors(false, true, false, false).caption, rgba(20, 20, 24));
-    EXPECT_EQ(pill_colors(false, true, false, true).caption, white);
+    EXPECT_EQ(pill_colors(false, true, true, look(true)).fill, glass_colors(look(true), true).fill);
+    EXPECT_EQ(pill_colors(false, true, false, look(false)).caption, rgba(20, 20, 24));
+    EXPECT_EQ(pill_colors(false, true, false, look(true)).caption, white);
     // Disabled: idle glass, faint caption, whatever the hover.
     for (const bool dark : {false, true}) {
-        const SurfaceColors off = pill_colors(true, false, true, dark);
-        EXPECT_EQ(off.fill, glass_colors(dark, false).fill);
-        EXPECT_EQ(off.border, glass_colors(dark, false).border);
-        EXPECT_EQ(off.caption, pill_colors(false, false, true, dark).caption);
+        const SurfaceColors off = pill_colors(true, false, true, look(dark));
+        EXPECT_EQ(off.fill, glass_colors(look(dark), false).fill);
+        EXPECT_EQ(off.border, glass_colors(look(dark), false).border);
+        EXPECT_EQ(off.caption, pill_colors(false, false, true, look(dark)).caption);
     }
-    EXPECT_EQ(to_premultiplied(pill_colors(false, false, false, true).caption), rgba(120, 120, 120, 120));
-    EXPECT_EQ(pill_colors(false, false, false, false).caption, rgba(0, 0, 0, 110));
+    EXPECT_EQ(to_premultiplied(pill_colors(false, false, false, look(true)).caption), rgba(120, 120, 120, 120));
+    EXPECT_EQ(pill_colors(false, false, false, look(false)).caption, rgba(0, 0, 0, 110));
+}
+
+TEST(HighContrast, SurfacesAreFlatWithSolidEdgesAndTheBackdropHasNoGlows) {
+    test::Harness h;
+    for (const bool dark : {false, true}) {
+        const Palette p = high_contrast_palette(dark);
+        EXPECT_EQ(glass_colors(p, false).fill, p.bg);
+        EXPECT_EQ(glass_colors(p, true).fill, p.bg_hover);
+        EXPECT_EQ(glass_colors(p, false).border, p.border);
+        EXPECT_EQ(pill_colors(true, true, false, p).fill, p.ink);
+        EXPECT_EQ(pill_colors(true, true, false, p).caption, p.ink_text);
+        EXPECT_EQ(pill_colors(false, false, false, p).caption, p.text_faint);
+        const Mesh m = painted(h, [&](ImDrawList* dl) { paint_background(dl, {0, 0, 1200, 800}, p); });
+        EXPECT_EQ(m.vertices, 4);  // one flat rectangle
+    }
 }
 
 TEST(Pill, EmptyTextPaintsOnlyTheFace) {
     test::Harness h;
     const ui::Rect r{10, 10, 150, 42};
-    const Mesh face = painted(h, [&](ImDrawList* dl) { glass(dl, r, pill_radius(r), true, false); });
-    const Mesh pill_only = painted(h, [&](ImDrawList*) { pill(ImGui::GetID("p"), r, "", false, true, true); });
+    const Mesh face = painted(h, [&](ImDrawList* dl) { glass(dl, r, pill_radius(r), look(true), false); });
+    const Mesh pill_only = painted(h, [&](ImDrawList*) { pill(ImGui::GetID("p"), r, "", false, true, look(true)); });
     EXPECT_EQ(pill_only.vertices, face.vertices);
-    const Mesh labelled = painted(h, [&](ImDrawList*) { pill(ImGui::GetID("p"), r, "Open", false, true, true); });
+    const Mesh labelled = painted(h, [&](ImDrawList*) { pill(ImGui::GetID("p"), r, "Open", false, true, look(true)); });
     EXPECT_GT(labelled.vertices, face.vertices);
 }
 
 TEST(Pill, DisabledPrimaryNeverClicksNorChangesTheCursor) {
     test::Harness h;
     bool enabled = false, clicked = false;
-    const auto draw = [&] { clicked |= pill(ImGui::GetID("u"), {100, 8, 250, 40}, "Update all", true, enabled, false).clicked; };
+    const auto draw = [&] {
+        clicked |= pill(ImGui::GetID("u"), {100, 8, 250, 40}, "Update all", true, enabled, look(false)).clicked;
+    };
     h.move({150, 20}, draw);
     h.click({150, 20}, draw);
     EXPECT_FALSE(clicked);

@@ -4,6 +4,8 @@
 
 #include <imgui.h>
 
+#include <utility>
+
 #include "gui/harness.h"
 #include "theme/style.h"
 
@@ -19,28 +21,70 @@ TEST(Palette, LightFaintBackgroundIsTheInputBackgroundRaisedByTwo) {
     EXPECT_TRUE(dark_palette().dark);
 }
 
-TEST(ChoosePalette, PicksOnlyWhenTheVariantChanges) {
+TEST(ChoosePalette, PicksOnlyWhenTheChoiceChanges) {
+    const Palette light = light_palette(), dark = dark_palette();
+    const Palette hc_light = high_contrast_palette(false), hc_dark = high_contrast_palette(true);
     struct Case {
         Theme theme;
-        std::optional<bool> system_dark, applied;
-        std::optional<bool> expect;  // the variant applied, if any
+        std::optional<bool> system_dark;
+        bool high_contrast;
+        std::optional<Palette> applied;
+        std::optional<Palette> expect;  // the palette applied, if any
     };
     const Case cases[] = {
-        {Theme::System, std::nullopt, std::nullopt, false},  // no preference: light
-        {Theme::System, std::nullopt, false, std::nullopt},
-        {Theme::System, true, false, true},  // the desktop turned dark
-        {Theme::System, true, true, std::nullopt},
-        {Theme::System, false, true, false},
-        {Theme::Light, true, std::nullopt, false},
-        {Theme::Light, true, false, std::nullopt},
-        {Theme::Dark, false, false, true},
-        {Theme::Dark, std::nullopt, true, std::nullopt},
+        {Theme::System, std::nullopt, false, std::nullopt, light},  // no preference: light
+        {Theme::System, std::nullopt, false, light, std::nullopt},
+        {Theme::System, true, false, light, dark},  // the desktop turned dark
+        {Theme::System, true, false, dark, std::nullopt},
+        {Theme::System, false, false, dark, light},
+        {Theme::Light, true, false, std::nullopt, light},
+        {Theme::Light, true, false, light, std::nullopt},
+        {Theme::Dark, false, false, light, dark},
+        {Theme::Dark, std::nullopt, false, dark, std::nullopt},
+        // The system's high contrast keeps the user's light or dark.
+        {Theme::Dark, std::nullopt, true, dark, hc_dark},
+        {Theme::Light, true, true, light, hc_light},
+        {Theme::System, true, true, hc_dark, std::nullopt},
+        {Theme::System, true, false, hc_dark, dark},  // and gives way when it is turned off
     };
     for (const Case& c : cases) {
-        const auto chosen = choose_palette(c.theme, c.system_dark, c.applied);
-        ASSERT_EQ(chosen.has_value(), c.expect.has_value()) << int(c.theme);
-        if (chosen) {
-            EXPECT_EQ(*chosen, *c.expect ? dark_palette() : light_palette());
+        SCOPED_TRACE(::testing::Message() << int(c.theme) << " hc " << c.high_contrast);
+        EXPECT_EQ(choose_palette(c.theme, c.system_dark, c.high_contrast, c.applied), c.expect);
+    }
+}
+
+TEST(HighContrastPalette, EveryTextAndEdgeStandsAtLeastSevenToOneOnEverySurface) {
+    EXPECT_DOUBLE_EQ(contrast_ratio(rgba(0, 0, 0), rgba(255, 255, 255)), 21.0);
+    EXPECT_NEAR(contrast_ratio(rgba(118, 118, 118), rgba(255, 255, 255)), 4.54, 0.01);  // WCAG's own example
+    for (const bool dark : {false, true}) {
+        const Palette p = high_contrast_palette(dark);
+        EXPECT_TRUE(p.high_contrast);
+        EXPECT_EQ(p.dark, dark);
+        const std::pair<const char*, Color> inks[] = {
+            {"text", p.text},
+            {"text_dim", p.text_dim},
+            {"text_faint", p.text_faint},
+            {"amber", p.amber},
+            {"danger", p.danger},
+            {"accent", p.accent},
+            {"line", p.line},
+            {"line_strong", p.line_strong},
+            {"border", p.border},
+            {"amber_line", p.amber_line},
+        };
+        const std::pair<const char*, Color> surfaces[] = {
+            {"bg", p.bg}, {"bg_hover", p.bg_hover}, {"bg_input", p.bg_input}, {"bg_faint", p.bg_faint}};
+        for (const auto& [ink_name, ink] : inks)
+            for (const auto& [surface_name, surface] : surfaces)
+                EXPECT_GE(contrast_ratio(ink, surface), 7.0)
+                    << (dark ? "dark " : "light ") << ink_name << " on " << surface_name;
+        EXPECT_GE(contrast_ratio(p.ink_text, p.ink), 7.0);
+        EXPECT_GE(contrast_ratio(p.ink_text, p.text_dim), 7.0);  // a hovered primary button
+        // An app's own ink, however pale or dark, is made to stand out as well.
+        for (const Color brand : {rgba(255, 214, 10), rgba(20, 20, 60), rgba(229, 72, 125), rgba(128, 128, 128)}) {
+            const Color ink = legible_on(brand, p.bg_hover, p.text, 7.0);
+            EXPECT_GE(contrast_ratio(ink, p.bg_hover), 7.0);
+            EXPECT_GE(contrast_ratio(ink, p.bg), 7.0);
         }
     }
 }
@@ -48,10 +92,10 @@ TEST(ChoosePalette, PicksOnlyWhenTheVariantChanges) {
 TEST(UpdatePalette, SwitchingLightDarkLightAppliesOnlyOnChanges) {
     test::Harness h;
     Palette palette;
-    std::optional<bool> applied;
+    std::optional<Palette> applied;
     int applies = 0;
     const auto step = [&](Theme theme) {
-        h.frame([&] { applies += update_palette(theme, std::nullopt, palette, applied); });
+        h.frame([&] { applies += update_palette(theme, std::nullopt, false, palette, applied); });
     };
 
     step(Theme::System);  // no system preference: light, once
@@ -63,7 +107,7 @@ TEST(UpdatePalette, SwitchingLightDarkLightAppliesOnlyOnChanges) {
     EXPECT_EQ(applies, 1);
     step(Theme::Dark);
     EXPECT_EQ(applies, 2);
-    EXPECT_EQ(applied, true);
+    EXPECT_EQ(applied, dark_palette());
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_WindowBg]), dark_palette().bg);
     step(Theme::Dark);
     step(Theme::Dark);

@@ -25,7 +25,7 @@ void progress_pill(const LauncherApp& app, const ui::Rect& rect, const AppEntry&
     const Palette& palette = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const float r = pill_radius(rect);
-    glass(painter, rect, r, palette.dark, false);
+    glass(painter, rect, r, palette, false);
 
     const float f = std::clamp(progress.fraction, 0.0f, 1.0f);
     if (f > 0) {
@@ -151,7 +151,7 @@ void main_button(LauncherApp& app, ImGuiID id, const ui::Rect& rect, const AppEn
         return;
     }
     // pill() senses the primary button only.
-    const ui::Response response = pill(id, rect, model.label, model.primary, model.enabled, app.palette.dark);
+    const ui::Response response = pill(id, rect, model.label, model.primary, model.enabled, app.palette);
     if (ui::access_wanted() && !model.spoken.empty()) ui::access_last().name = model.spoken;
     if (response.clicked && model.on_click) app.actions.push_back(std::move(*model.on_click));
 }
@@ -179,7 +179,7 @@ void more_button(LauncherApp& app, const ui::Rect& rect, const AppEntry& entry) 
     const ui::Response response = ui::interact(button_id, rect);
     const Palette& palette = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    glass(painter, rect, pill_radius(rect), palette.dark, response.hovered);
+    glass(painter, rect, pill_radius(rect), palette, response.hovered);
     const ImVec2 c = ui::center(rect);
     for (const float dx : {-5.0f, 0.0f, 5.0f}) painter->AddCircleFilled({c.x + dx, c.y}, 1.4f, palette.text);
     hover_text(response.hovered, fill(app.t("More actions for {name}"), {{"name", entry.name}}));

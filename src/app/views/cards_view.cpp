@@ -129,11 +129,13 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
     const AppStatus st = status(app, entry);
     const Color ink = app_ink(entry, palette);
 
-    glass(painter, card, 26, palette.dark, false);
+    glass(painter, card, 26, palette, false);
     if (list_ring_on(app, entry.id)) draw_focus_ring(app, card, 26);
     begin_app_item(app, entry, card, ui::Role::ListItem);
-    glow_in(painter, card, 26, {card.left + 0.22f * cw, card.top + 0.22f * ch}, 0.9f * cw,
-            with_alpha(brand_color(entry), palette.dark ? 60 : 45));
+    // In high contrast the text stands on the flat surface alone.
+    if (!palette.high_contrast)
+        glow_in(painter, card, 26, {card.left + 0.22f * cw, card.top + 0.22f * ch}, 0.9f * cw,
+                with_alpha(brand_color(entry), palette.dark ? 60 : 45));
     // First, so that the buttons drawn over it take their own clicks.
     if (ui::interact(app_widget_id("hero", entry.id), card).clicked)
         app.actions.push_back(action::ShowDetails{entry.id});
@@ -215,7 +217,7 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
         const InstalledApp* record = app.installed_app(entry.id);
         const std::string label = std::string(app.t("Open")) + " " + (record ? record->version : std::string());
         const ui::Rect open{main.right + 14, buttons_y, main.right + 14 + 130, buttons_y + 46};
-        if (pill(app_widget_id("hero-open", entry.id), open, label, false, true, palette.dark).clicked)
+        if (pill(app_widget_id("hero-open", entry.id), open, label, false, true, palette).clicked)
             app.actions.push_back(action::Open{entry.id});
         last_right = open.right;
     }
@@ -232,7 +234,7 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
 void draw_side_card(LauncherApp& app, const AppEntry& entry, const ui::Rect& cell) {
     const Palette& palette = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    glass(painter, cell, 22, palette.dark, pointer_in(cell));
+    glass(painter, cell, 22, palette, pointer_in(cell));
     if (list_ring_on(app, entry.id)) draw_focus_ring(app, cell, 22);
     begin_app_item(app, entry, cell, ui::Role::ListItem);
     if (ui::interact(app_widget_id("card", entry.id), cell).clicked) app.featured = entry.id;
@@ -266,8 +268,10 @@ void draw_list_tile(LauncherApp& app, const ui::Rect& cell) {
                 .role = ui::Role::Button,
                 .name = std::string(app.t("Show apps as a table")),
                 .bounds = cell});
-    const Color stroke = palette.dark ? (r.hovered ? from_premultiplied(80, 80, 80, 80) : from_premultiplied(45, 45, 45, 45))
-                                      : (r.hovered ? from_premultiplied(0, 0, 0, 60) : from_premultiplied(0, 0, 0, 30));
+    const Color stroke = palette.high_contrast ? palette.border
+                         : palette.dark
+                             ? (r.hovered ? from_premultiplied(80, 80, 80, 80) : from_premultiplied(45, 45, 45, 45))
+                             : (r.hovered ? from_premultiplied(0, 0, 0, 60) : from_premultiplied(0, 0, 0, 30));
     painter->AddRect(ui::min(cell), ui::max(cell), stroke, 22);
     hover_text(r.hovered, app.t("Show apps as a table"));
 
@@ -397,7 +401,7 @@ void draw_dock(LauncherApp& app, const std::vector<const AppEntry*>& apps, const
     const float cx = (area.left + area.right) / 2;
     const float cy = (band_top + area.bottom) / 2 - 6;
     const ui::Rect dock{std::round(cx - w / 2), cy - 35, std::round(cx - w / 2) + w, cy + 35};
-    glass(painter, dock, 22, palette.dark, false);
+    glass(painter, dock, 22, palette, false);
     if (d.overflow) {
         dock_arrow(app, {dock.left + 6, dock.top + 10, dock.left + 6 + kDockArrow, dock.bottom - 10}, -1, d,
                    int(apps.size()));

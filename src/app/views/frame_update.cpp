@@ -27,7 +27,8 @@ void update(LauncherApp& app, ui::Frame& frame) {
         app.shot_requested = shot.requested;
     }
     app.window_away = frame.away;
-    update_palette(app.settings.theme, frame.system_dark, app.palette, app.applied_dark);
+    update_palette(app.settings.theme, frame.system_dark, frame.high_contrast, app.palette, app.applied_palette);
+    app.reduced_motion = frame.reduced_motion;
     ui::set_ring_color(app.palette.accent);
     advance_frame(app);
     // A modal window or an open menu takes Escape for itself; the drawer stays.
@@ -43,8 +44,8 @@ void update(LauncherApp& app, ui::Frame& frame) {
     // and costs software OpenGL a sixteenth of the first frame's backdrop.
     constexpr float kBackdropDetail = 0.25f;
     ui::draw_cached_layer(
-        ImGui::GetBackgroundDrawList(), screen, app.palette.dark ? 1 : 0,
-        [&](ImDrawList* painter) { paint_background(painter, screen, app.palette.dark); }, kBackdropDetail);
+        ImGui::GetBackgroundDrawList(), screen, (app.palette.dark ? 1 : 0) + (app.palette.high_contrast ? 2 : 0),
+        [&](ImDrawList* painter) { paint_background(painter, screen, app.palette); }, kBackdropDetail);
     draw_title_bar(app, frame, {0, 0, size.x, kTitleBarHeight});
     draw_list_area(app, {0, kTitleBarHeight, size.x, size.y - kFooterHeight});
     draw_footer(app, {0, size.y - kFooterHeight, size.x, size.y});

@@ -51,7 +51,7 @@ float draw_mark(const LauncherApp& app, float l, float m) {
 void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     const Palette& p = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    glass(painter, box, 16, p.dark, false);
+    glass(painter, box, 16, p, false);
     painter->AddCircle({box.left + 17, m - 1}, 5, p.text_dim, 0, 1.5f);
     painter->AddLine({box.left + 20.6f, m + 2.6f}, {box.left + 24, m + 6}, p.text_dim, 1.5f);
 
@@ -129,7 +129,7 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ui::Response r = ui::interact(ImGui::GetID("sort"), button);
     ui::tab_stop(ImGui::GetID("sort"), button, ui::StopKind::Control, 16);
-    glass(painter, button, 16, p.dark, r.hovered);
+    glass(painter, button, 16, p, r.hovered);
     if (ui::width(button) < 60) {
         // Folded to a square: bars of falling length, the label in the hover text.
         hover_text(r, std::string(app.t("Sort")) + ": " + std::string(sort_label(app, app.settings.sort)));
@@ -197,16 +197,17 @@ void draw_refresh(ImDrawList* painter, ImVec2 c, float a, Color color) {
 void draw_check(LauncherApp& app, const ui::Rect& button) {
     const ui::Response r = ui::interact(ImGui::GetID("check"), button);
     ui::tab_stop(ImGui::GetID("check"), button, ui::StopKind::Control, 16);
-    glass(ImGui::GetWindowDrawList(), button, 16, app.palette.dark, r.hovered);
+    glass(ImGui::GetWindowDrawList(), button, 16, app.palette, r.hovered);
     hover_text(r, app.t("Check for updates"));
     ui::expose({.id = ImGui::GetID("check"),
                 .role = ui::Role::Button,
                 .name = std::string(app.t("Check for updates")),
                 .bounds = button});
 
-    // About one turn over the 0.9 seconds after a check, at rest at -1.2.
+    // About one turn over the 0.9 seconds after a check, at rest at -1.2; at rest
+    // throughout where the system asks for less motion (the footer says it checks).
     float a = -1.2f;
-    if (app.checking_until) {
+    if (app.checking_until && !app.reduced_motion) {
         const float left = std::chrono::duration<float>(*app.checking_until - app.clock.monotonic()).count();
         a = 7 * std::max(left, 0.0f) - 1.2f;
     }
@@ -219,7 +220,7 @@ void draw_view_switch(LauncherApp& app, const ui::Rect& button) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ui::Response r = ui::interact(ImGui::GetID("view"), button);
     ui::tab_stop(ImGui::GetID("view"), button, ui::StopKind::Control, 16);
-    glass(painter, button, 16, p.dark, r.hovered);
+    glass(painter, button, 16, p, r.hovered);
     const ImVec2 c = ui::center(button);
     if (app.settings.view == View::Grid) {
         hover_text(r, app.t("Show apps as a table"));
@@ -386,7 +387,7 @@ void draw_title_bar(LauncherApp& app, ui::Frame& frame, const ui::Rect& rect) {
         frame.out.drag_exclusions.push_back(pill_rect);
         const std::string label = count == 1 ? std::string(app.t("Update 1 app"))
                                              : fill(app.t("Update all ({count})"), {{"count", std::to_string(count)}});
-        if (pill(ImGui::GetID("update-all"), pill_rect, label, true, true, app.palette.dark).clicked)
+        if (pill(ImGui::GetID("update-all"), pill_rect, label, true, true, app.palette).clicked)
             app.actions.push_back(action::UpdateAll{});
         ui::tab_stop(ImGui::GetID("update-all"), pill_rect, ui::StopKind::Control, ui::height(pill_rect) / 2);
     }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -31,7 +32,6 @@ constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kSettings = "org.freedesktop.portal.Settings";
 constexpr const char* kAppearance = "org.freedesktop.appearance";
-constexpr const char* kColorScheme = "color-scheme";
 constexpr const char* kNotifications = "org.freedesktop.Notifications";
 constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
 // A second start reaches the first one here.
@@ -41,11 +41,30 @@ constexpr const char* kLauncherInterface = "org.orvane.SuiteOV.Launcher";
 // One name per data folder, so launchers of other folders (tests) never meet.
 std::string launcher_bus_name(const std::string& instance) { return "org.orvane.SuiteOV.L" + instance; }
 
-// The portal's values: 0 no preference, 1 dark, 2 light.
-int scheme_of(std::uint32_t value) { return value == 1 ? 1 : value == 2 ? 0 : -1; }
+// The portal's settings the look follows. Each is kept as -1 (not said) or a yes/no;
+// GNOME's own keys stand in where the desktop's portal has no freedesktop one.
+enum Setting : std::size_t { kDark, kContrast, kGnomeContrast, kReducedMotion, kGnomeAnimations, kSettingCount };
+struct Watched {
+    const char* space;
+    const char* key;
+    int (*meaning)(std::uint32_t);  // the value read: a "u", or a "b" as 0 or 1
+};
+constexpr Watched kWatched[kSettingCount] = {
+    // 0 no preference, 1 dark, 2 light.
+    {kAppearance, "color-scheme", [](std::uint32_t v) { return v == 1   ? 1
+                                                               : v == 2 ? 0
+                                                                        : -1; }},
+    // 0 no preference, 1 higher contrast.
+    {kAppearance, "contrast", [](std::uint32_t v) { return v <= 1 ? int(v) : -1; }},
+    {"org.gnome.desktop.a11y.interface", "high-contrast", [](std::uint32_t v) { return int(v != 0); }},
+    // 0 no preference, 1 reduced motion.
+    {kAppearance, "reduced-motion", [](std::uint32_t v) { return v <= 1 ? int(v) : -1; }},
+    // Animations on means no wish for less motion.
+    {"org.gnome.desktop.interface", "enable-animations", [](std::uint32_t v) { return int(v == 0); }},
+};
 
-// Reads a "u" inside one or two variants (ReadOne gives one, the older Read two).
-bool read_scheme(sd_bus_message* m, std::uint32_t& value) {
+// Reads a "u" or a "b" inside one or two variants (ReadOne gives one, the older Read two).
+bool read_value(sd_bus_message* m, std::uint32_t& value) {
     int depth = 0;
     for (;;) {
         char type = 0;
@@ -54,6 +73,12 @@ bool read_scheme(sd_bus_message* m, std::uint32_t& value) {
         if (sd_bus_message_enter_container(m, 'v', contents) < 0) return false;
         if (++depth > 2) return false;
         if (std::strcmp(contents, "u") == 0) return sd_bus_message_read(m, "u", &value) > 0;
+        if (std::strcmp(contents, "b") == 0) {
+            int b = 0;
+            if (sd_bus_message_read(m, "b", &b) <= 0) return false;
+            value = b != 0;
+            return true;
+        }
     }
     return false;
 }
@@ -101,10 +126,13 @@ public:
         [[maybe_unused]] const auto n = write(stop_fd_, &one, sizeof one);
     }
 
-    std::optional<bool> prefers_dark() const {
-        const int scheme = scheme_.load();
-        if (scheme < 0) return std::nullopt;
-        return scheme == 1;
+    // The setting, or the stand-in when the setting was not said.
+    std::optional<bool> said(Setting setting, Setting stand_in) const {
+        for (const Setting s : {setting, stand_in}) {
+            const int value = values_[s].load();
+            if (value >= 0) return value == 1;
+        }
+        return std::nullopt;
     }
     bool take_click() { return clicked_.exchange(false); }
     bool take_activation() { return activated_.exchange(false); }
@@ -163,7 +191,9 @@ private:
         settle();
         bus_ = nullptr;
         sd_bus_flush_close_unref(bus);
-        if (scheme_.exchange(-1) != -1) wake_();
+        bool changed = false;
+        for (std::atomic<int>& value : values_) changed |= value.exchange(-1) != -1;
+        if (changed) wake_();
     }
 
     // Subscriptions first, then the first read: the bus keeps their order, so no
@@ -171,9 +201,14 @@ private:
     bool listen() {
         const std::string owner_changed = std::string("type='signal',sender='org.freedesktop.DBus',") +
                                           "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='";
+        const auto setting_changed = [](const char* space) {
+            return std::string("type='signal',interface='") + kSettings + "',member='SettingChanged',path='" +
+                   kPortalPath + "',arg0='" + space + "'";
+        };
         const std::string matches[] = {
-            std::string("type='signal',interface='") + kSettings + "',member='SettingChanged',path='" + kPortalPath +
-                "',arg0='" + kAppearance + "'",
+            setting_changed(kAppearance),
+            setting_changed(kWatched[kGnomeContrast].space),
+            setting_changed(kWatched[kGnomeAnimations].space),
             std::string("type='signal',interface='") + kNotifications + "',member='ActionInvoked',path='" +
                 kNotificationsPath + "'",
             std::string("type='signal',interface='") + kNotifications + "',member='NotificationClosed',path='" +
@@ -184,7 +219,7 @@ private:
         for (const std::string& match : matches)
             if (sd_bus_add_match_async(bus_, nullptr, match.c_str(), &Impl::on_signal, nullptr, this) < 0)
                 return false;
-        read_preference(true);
+        read_settings(true);
         if (!instance_.empty()) offer_activation();
         return true;
     }
@@ -208,39 +243,50 @@ private:
         return sd_bus_reply_method_return(m, "");
     }
 
-    void read_preference(bool newer) {
+    // One call per setting; each answer knows which setting it is for.
+    struct Reading {
+        Impl* self = nullptr;
+        Setting setting = kDark;
+    };
+    void read_settings(bool newer) {
+        for (std::size_t i = 0; i < kSettingCount; ++i) read_setting(Setting(i), newer);
+    }
+    void read_setting(Setting setting, bool newer) {
+        readings_[setting] = {this, setting};
         (void)sd_bus_call_method_async(bus_, nullptr, kPortal, kPortalPath, kSettings, newer ? "ReadOne" : "Read",
-                                       newer ? &Impl::on_read_one : &Impl::on_read, this, "ss", kAppearance,
-                                       kColorScheme);
+                                       newer ? &Impl::on_read_one : &Impl::on_read, &readings_[setting], "ss",
+                                       kWatched[setting].space, kWatched[setting].key);
     }
 
-    void set_scheme(int scheme) {
-        if (scheme_.exchange(scheme) != scheme) wake_();
+    void set(Setting setting, int value) {
+        if (values_[setting].exchange(value) != value) wake_();
     }
 
     static int on_read_one(sd_bus_message* m, void* data, sd_bus_error*) {
-        auto* self = static_cast<Impl*>(data);
+        const Reading& reading = *static_cast<Reading*>(data);
         // Portals before version 2 only know Read.
         if (sd_bus_message_is_method_error(m, SD_BUS_ERROR_UNKNOWN_METHOD)) {
-            self->read_preference(false);
+            reading.self->read_setting(reading.setting, false);
             return 0;
         }
-        self->take_reading(m);
+        reading.self->take_reading(m, reading.setting);
         return 0;
     }
     static int on_read(sd_bus_message* m, void* data, sd_bus_error*) {
-        static_cast<Impl*>(data)->take_reading(m);
+        const Reading& reading = *static_cast<Reading*>(data);
+        reading.self->take_reading(m, reading.setting);
         return 0;
     }
-    void take_reading(sd_bus_message* m) {
+    void take_reading(sd_bus_message* m, Setting setting) {
         const char* sender = sd_bus_message_get_sender(m);
         // An error: no portal, or no such setting.
         if (!sd_bus_message_is_method_error(m, nullptr) && sender) {
             portal_owner_ = sender;
             std::uint32_t value = 0;
-            if (read_scheme(m, value)) set_scheme(scheme_of(value));
+            if (read_value(m, value)) set(setting, kWatched[setting].meaning(value));
         }
-        settle();
+        // The first frame waits for the light or dark look only.
+        if (setting == kDark) settle();
     }
 
     static int on_notify_reply(sd_bus_message* m, void* data, sd_bus_error*) {
@@ -266,8 +312,9 @@ private:
             if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) <= 0) return 0;
             if (std::strcmp(name, kPortal) == 0) {
                 self->portal_owner_ = new_owner;
-                if (*new_owner) self->read_preference(true);
-                else self->set_scheme(-1);
+                if (*new_owner) self->read_settings(true);
+                else
+                    for (std::size_t i = 0; i < kSettingCount; ++i) self->set(Setting(i), -1);
             } else if (std::strcmp(name, kNotifications) == 0) {
                 self->notifications_owner_ = new_owner;
                 self->sent_.clear();
@@ -278,9 +325,12 @@ private:
             if (self->portal_owner_.empty() || self->portal_owner_ != sender) return 0;
             const char *space = nullptr, *key = nullptr;
             if (sd_bus_message_read(m, "ss", &space, &key) <= 0) return 0;
-            std::uint32_t value = 0;
-            if (std::strcmp(space, kAppearance) == 0 && std::strcmp(key, kColorScheme) == 0 && read_scheme(m, value))
-                self->set_scheme(scheme_of(value));
+            for (std::size_t i = 0; i < kSettingCount; ++i) {
+                std::uint32_t value = 0;
+                if (std::strcmp(space, kWatched[i].space) == 0 && std::strcmp(key, kWatched[i].key) == 0 &&
+                    read_value(m, value))
+                    self->set(Setting(i), kWatched[i].meaning(value));
+            }
             return 0;
         }
         if (self->notifications_owner_.empty() || self->notifications_owner_ != sender) return 0;
@@ -322,8 +372,10 @@ private:
     }
 
     std::function<void()> wake_;
-    // -1: no preference, 0: light, 1: dark. Written by the bus thread, read every frame.
-    std::atomic<int> scheme_{-1};
+    // Each setting as kWatched reads it, -1 when not said. Written by the bus thread,
+    // read every frame.
+    std::array<std::atomic<int>, kSettingCount> values_{-1, -1, -1, -1, -1};
+    std::array<Reading, kSettingCount> readings_{};
     std::atomic<bool> clicked_{false};
     std::atomic<bool> activated_{false};
     std::string instance_;
@@ -351,7 +403,13 @@ DesktopSession::DesktopSession(std::function<void()> wake, std::string instance)
 
 DesktopSession::~DesktopSession() = default;
 
-std::optional<bool> DesktopSession::prefers_dark() const { return impl_->prefers_dark(); }
+std::optional<bool> DesktopSession::prefers_dark() const { return impl_->said(kDark, kDark); }
+
+std::optional<bool> DesktopSession::prefers_high_contrast() const { return impl_->said(kContrast, kGnomeContrast); }
+
+std::optional<bool> DesktopSession::prefers_reduced_motion() const {
+    return impl_->said(kReducedMotion, kGnomeAnimations);
+}
 
 void DesktopSession::notify(const std::string& text, const std::string& open_label) {
     impl_->notify(text, open_label);

@@ -216,6 +216,21 @@ DesktopSession::~DesktopSession() = default;
 // Read from the registry each frame instead (system_prefers_dark).
 std::optional<bool> DesktopSession::prefers_dark() const { return std::nullopt; }
 
+// The accessibility settings are cheap to ask for, so they are asked each frame.
+std::optional<bool> DesktopSession::prefers_high_contrast() const {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)) return std::nullopt;
+    return (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+// "Show animations in Windows" off.
+std::optional<bool> DesktopSession::prefers_reduced_motion() const {
+    BOOL animations = TRUE;
+    if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animations, 0)) return std::nullopt;
+    return animations == FALSE;
+}
+
 void DesktopSession::notify(const std::string& text, const std::string&) { impl_->notify(text); }
 
 bool DesktopSession::take_notification_click() { return impl_->take_click(); }
