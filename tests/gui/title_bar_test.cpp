@@ -206,6 +206,23 @@ TEST_F(TitleBarTest, CheckAndViewButtons) {
     EXPECT_EQ(app.settings.view, View::Grid);
 }
 
+TEST_F(TitleBarTest, TheCheckGlyphTurnsWhileCheckingUnlessTheSystemAsksForLessMotion) {
+    const auto picture = [&] {
+        std::vector<float> points;
+        h.frame([&](ui::Frame& f) {
+            draw(f);
+            for (const ImDrawVert& v : ImGui::GetWindowDrawList()->VtxBuffer)
+                points.insert(points.end(), {v.pos.x, v.pos.y});
+        });
+        return points;
+    };
+    const std::vector<float> at_rest = picture();
+    app.checking_until = fx.time->monotonic + std::chrono::milliseconds(500);
+    EXPECT_NE(picture(), at_rest);
+    app.reduced_motion = true;
+    EXPECT_EQ(picture(), at_rest);
+}
+
 TEST_F(TitleBarTest, CloseMinimizesToTheTrayExceptInScreenshotMode) {
     struct Case {
         bool close_to_tray;
