@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
 
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -83,12 +84,42 @@ std::optional<SubBufferCopy> SubBufferCopy::make(SDL_Window* window) {
     made.display_ = x11.display;
     made.window_ = x11.window;
     made.copy_ = reinterpret_cast<CopyFn>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
-    if (!made.copy_) return std::nullopt;
+    made.xlib_.reset(SDL_LoadObject("libX11.so.6"));
+    if (!made.copy_ || !made.xlib_) return std::nullopt;
+    made.set_error_handler_ =
+        reinterpret_cast<SetErrorHandlerFn>(SDL_LoadFunction(made.xlib_.get(), "XSetErrorHandler"));
+    made.sync_ = reinterpret_cast<SyncFn>(SDL_LoadFunction(made.xlib_.get(), "XSync"));
+    if (!made.set_error_handler_ || !made.sync_) return std::nullopt;
     return made;
 }
 
-void SubBufferCopy::copy(const PixelBox& box) const {
-    if (!box.empty()) copy_(display_, window_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+void SubBufferCopy::Unload::operator()(void* library) const { SDL_UnloadObject(library); }
+
+namespace {
+
+// Xlib's error handler is given no context of ours: the copy's refusal is noted here.
+std::atomic<bool>& copy_refused() {
+    static std::atomic<bool> refused{false};
+    return refused;
+}
+
+int note_refusal(void*, void*) {
+    copy_refused() = true;
+    return 0;
+}
+
+}  // namespace
+
+bool SubBufferCopy::copy(const PixelBox& box) const {
+    if (box.empty()) return true;
+    // Xlib's default handler would end the program on the refusal; the copy is waited
+    // for under a handler of our own, which costs one round trip to the server.
+    copy_refused() = false;
+    const ErrorHandler previous = set_error_handler_(&note_refusal);
+    copy_(display_, window_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    sync_(display_, 0);
+    set_error_handler_(previous);
+    return !copy_refused();
 }
 
 Presenter::Presenter(SDL_Window* window, bool whole_only, Keeping keeping) : whole_only_(whole_only) {
@@ -128,21 +159,29 @@ std::optional<Image> Presenter::present(ImDrawData& data, SDL_Window* window, Co
     const bool kept = !in_place_ && kept_ && kept_->bind(width, height, fresh);
     if ((!in_place_ && !kept) || fresh || box.area() * 100 > all.area() * kWholeAbovePercent) box = all;
     glViewport(0, 0, width, height);
-    if (!box.empty()) {
+    const auto draw_box = [&](const PixelBox& b) {
+        if (b.empty()) return;
         glEnable(GL_SCISSOR_TEST);
-        glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
         clear(clear_color);
         const auto draw = [](ImDrawData& d) { ImGui_ImplOpenGL3_RenderDrawData(&d); };
-        if (box == all) draw(data);
-        else render_within(data, height, box, scratch_, draw);
+        if (b == all) draw(data);
+        else
+            render_within(data, height, b, scratch_, draw);
         glDisable(GL_SCISSOR_TEST);
-    }
+    };
+    draw_box(box);
     if (kept) kept_->copy_to_window();
     std::optional<Image> picture;
     if (screenshot && width > 0 && height > 0) picture = read_back_buffer(width, height);
-    if (in_place_ && !resync_) {
-        in_place_->copy(box);
+    if (in_place_ && !resync_ && in_place_->copy(box)) {
         spoiled_ = false;
+    } else if (in_place_ && !resync_) {
+        // Refused: the window changed size under the picture. Drawn whole and swapped,
+        // as after any resize.
+        if (box != all) draw_box(all);
+        SDL_GL_SwapWindow(window);
+        spoiled_ = true;
     } else {
         SDL_GL_SwapWindow(window);
         // After a swap the back buffer holds nothing known (and may have a new size):

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -38,13 +39,24 @@ private:
 class SubBufferCopy {
 public:
     static std::optional<SubBufferCopy> make(SDL_Window* window);
-    void copy(const PixelBox& box) const;
+    // False when X refused the copy: the window manager resized the window since SDL
+    // heard of it, and the box reached past the back buffer. The caller swaps instead.
+    bool copy(const PixelBox& box) const;
 
 private:
     using CopyFn = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+    using ErrorHandler = int (*)(void* display, void* error);
+    using SetErrorHandlerFn = ErrorHandler (*)(ErrorHandler);
+    using SyncFn = int (*)(void* display, int discard);
+    struct Unload {
+        void operator()(void* library) const;
+    };
+    std::unique_ptr<void, Unload> xlib_;  // Xlib, already loaded by SDL
     void* display_ = nullptr;
     unsigned long window_ = 0;
     CopyFn copy_ = nullptr;
+    SetErrorHandlerFn set_error_handler_ = nullptr;
+    SyncFn sync_ = nullptr;
 };
 
 // Where the picture on screen is kept between frames.

@@ -639,11 +639,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
 
     Input input;
     // SUITEOV_FULL_REPAINT draws every frame whole: what partial frames are compared with.
-    // The picture is kept in a framebuffer. Shown in part straight from the back buffer
-    // (GLX_MESA_copy_sub_buffer), a box drawn for the size SDL knew could reach past a
-    // window the window manager had just resized, and X ended the launcher (BadValue
-    // in ShmPutImage, seen while maximizing); that way waits until it checks the size.
-    Presenter presenter(window, platform::env("SUITEOV_FULL_REPAINT").has_value(), Keeping::Framebuffer);
+    Presenter presenter(window, platform::env("SUITEOV_FULL_REPAINT").has_value());
     std::optional<Image> picture;
     bool first = true;
     bool was_away = false;

@@ -138,6 +138,29 @@ TEST(PartialRepaintUnderX, EveryFrameEqualsTheWholeRepaint) {
     }
 }
 
+// A box reaching past the back buffer (a window the window manager has just made
+// smaller) is refused by X; the launcher must live on and swap instead.
+TEST(PartialRepaintUnderX, ACopyPastTheWindowIsRefusedAndTheProgramLivesOn) {
+    if (!platform::env(kUnderX)) GTEST_SKIP() << "runs under xvfb-run, started by PartialRepaint";
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("refused", 0, 0, 200, 100, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_GLContext gl = SDL_GL_CreateContext(window);
+    ASSERT_NE(gl, nullptr) << SDL_GetError();
+    {
+        const std::optional<ui::SubBufferCopy> copy = ui::SubBufferCopy::make(window);
+        ASSERT_TRUE(copy) << "Xvfb's GLX offers GLX_MESA_copy_sub_buffer";
+        SDL_GL_SwapWindow(window);
+        EXPECT_TRUE(copy->copy({0, 0, 200, 100}));
+        EXPECT_FALSE(copy->copy({0, 0, 4000, 3000}));
+        EXPECT_TRUE(copy->copy({10, 10, 50, 50}));  // and the next one goes through
+    }
+    SDL_GL_DeleteContext(gl);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
 TEST(PartialRepaint, FramesDrawnInPartEqualWholeOnesUnderX) {
     if (!test::on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     test::ScopedEnv under(kUnderX, "1");
