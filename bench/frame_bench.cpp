@@ -13,6 +13,7 @@
 #include "gui/harness.h"
 #include "support/app_fixture.h"
 #include "theme/fonts.h"
+#include "ui/access.h"
 #include "ui/text.h"
 
 namespace {
@@ -29,7 +30,9 @@ std::string catalog_of(int apps) {
     return text;
 }
 
-void frames(benchmark::State& state, ov::View view) {
+// `read`: a screen reader listens, so each frame also builds the tree and turns it
+// into screen pixels for the bridge, as the window does.
+void frames(benchmark::State& state, ov::View view, bool read = false) {
     ov::test::AppFixture fixture;
     ov::LauncherApp app = fixture.make();
     if (state.range(0) > 0) app.apps = std::move(ov::parse_catalog(catalog_of(static_cast<int>(state.range(0))))->apps);
@@ -37,15 +40,23 @@ void frames(benchmark::State& state, ov::View view) {
     ov::test::Harness harness(1440, 748);
     const auto draw = [&](ov::ui::Frame& frame) { ov::update(app, frame); };
     harness.move({700, 400}, draw);  // settle: first frame writes the files
-    for (auto _ : state) harness.frame(draw);
+    harness.frame([read] { ov::ui::want_access(read); });
+    for (auto _ : state) {
+        harness.frame(draw);
+        if (read) benchmark::DoNotOptimize(ov::ui::screen_tree("Suite OV", {0, 0, 1440, 748}, 1, true));
+    }
 }
 
 void BM_CardsFrame(benchmark::State& state) { frames(state, ov::View::Grid); }
 void BM_TableFrame(benchmark::State& state) { frames(state, ov::View::Table); }
+void BM_CardsFrameRead(benchmark::State& state) { frames(state, ov::View::Grid, true); }
+void BM_TableFrameRead(benchmark::State& state) { frames(state, ov::View::Table, true); }
 
 // 0: the built-in catalog.
 BENCHMARK(BM_CardsFrame)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableFrame)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardsFrameRead)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TableFrameRead)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // About 10 MB of words with a line feed now and then.
 std::string huge_text() {
