@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -509,6 +510,152 @@ TEST_F(Win32Uia, AnElementWhoseNodeHasGoneSaysSo) {
     Ref<IRawElementProviderFragment> child;
     Ref<IRawElementProviderFragment> top = query<IRawElementProviderFragment>(root.p, kIidFragment);
     EXPECT_EQ(top->Navigate(NavigateDirection_FirstChild, child.put()), kElementGone);
+}
+
+// What raise_events raised, through stand-ins for uiautomationcore's entry points.
+struct Raised {
+    char kind;                // 'e'vent, 'p'roperty change, 's'tructure change, 'n'otification
+    int what;                 // the event, property or kind of structure change
+    std::uint32_t on;         // the element's node; 0: the fragment root
+    std::uint32_t about = 0;  // a structure change's element, from its runtime id
+    std::string text = {};    // a notification's
+    bool operator==(const Raised&) const = default;
+};
+void PrintTo(const Raised& r, std::ostream* out) {
+    *out << r.kind << ' ' << r.what << " on " << r.on << " about " << r.about << ' ' << r.text;
+}
+
+std::vector<Raised>& raised() {
+    static std::vector<Raised> list;  // the stand-ins are plain functions
+    return list;
+}
+
+std::uint32_t node_of(IRawElementProviderSimple* element) {
+    Property id(element, UIA_AutomationIdPropertyId);
+    return id.v.vt == VT_BSTR ? std::uint32_t(std::stoul(text_of(id.v))) : 0;
+}
+
+HRESULT WINAPI raised_event(IRawElementProviderSimple* element, EVENTID id) {
+    raised().push_back({'e', id, node_of(element)});
+    return S_OK;
+}
+HRESULT WINAPI raised_property(IRawElementProviderSimple* element, PROPERTYID id, VARIANT, VARIANT) {
+    raised().push_back({'p', id, node_of(element)});
+    return S_OK;
+}
+HRESULT WINAPI raised_structure(IRawElementProviderSimple* element, StructureChange change, int* id, int length) {
+    raised().push_back({'s', int(change), node_of(element), length == 2 ? std::uint32_t(id[1]) : 0});
+    return S_OK;
+}
+HRESULT WINAPI raised_notification(IRawElementProviderSimple* element, int, int, BSTR text, BSTR) {
+    const std::wstring wide(text);
+    raised().push_back({'n', 0, node_of(element), 0, std::string(wide.begin(), wide.end())});
+    return S_OK;
+}
+
+TEST(Win32UiaEvents, OnlyWhatChangedIsTold) {
+    win32::ComScope com;
+    const auto with = [](std::uint32_t id, auto change) {
+        AccessibleTree tree = sample_tree();
+        for (AccessibleNode& node : tree.nodes)
+            if (node.id == id) change(node);
+        return tree;
+    };
+    const auto without = [](std::uint32_t from) {
+        AccessibleTree tree = sample_tree();
+        std::erase_if(tree.nodes, [&](const AccessibleNode& n) { return n.id >= from && n.id < from + 10; });
+        return tree;
+    };
+    const auto adding = [](std::vector<AccessibleNode> nodes) {
+        AccessibleTree tree = sample_tree();
+        tree.nodes.insert(tree.nodes.end(), nodes.begin(), nodes.end());
+        return tree;
+    };
+    const AccessibleNode toast{.id = 40, .role = AccessRole::Notification, .name = "Finch is installed"};
+    AccessibleTree moved_focus = with(kCheck, [](AccessibleNode& n) { n.states |= st::kFocused; });
+    std::erase_if(moved_focus.nodes, [](const AccessibleNode& n) { return n.id == kOpen; });
+    moved_focus.nodes.push_back(
+        {.id = kOpen, .parent = kCard, .role = AccessRole::Button, .name = "Open", .states = st::kFocusable});
+    AccessibleTree away = moved_focus;
+    away.window_active = false;
+
+    struct Case {
+        const char* what;
+        AccessibleTree before, after;
+        std::vector<Raised> expected;
+        bool notifications = true;  // whether the system has UiaRaiseNotificationEvent
+    };
+    const Case cases[] = {
+        {"nothing changed", sample_tree(), sample_tree(), {}},
+        {"the keyboard moved", sample_tree(), moved_focus, {{'e', kFocusChanged, kCheck}}},
+        {"the keyboard moved in a window without it", sample_tree(), away, {}},
+        {"renamed",
+         sample_tree(),
+         with(kCard, [](AccessibleNode& n) { n.name = "Finch 2"; }),
+         {{'p', UIA_NamePropertyId, kCard}}},
+        {"described anew",
+         sample_tree(),
+         with(kCard, [](AccessibleNode& n) { n.description = "Update available"; }),
+         {{'p', UIA_HelpTextPropertyId, kCard}}},
+        {"unchecked",
+         sample_tree(),
+         with(kCheck, [](AccessibleNode& n) { n.states &= ~st::kChecked; }),
+         {{'p', UIA_ToggleToggleStatePropertyId, kCheck}}},
+        {"opened",
+         sample_tree(),
+         with(kSort, [](AccessibleNode& n) { n.states |= st::kExpanded; }),
+         {{'p', UIA_ExpandCollapseExpandCollapseStatePropertyId, kSort}}},
+        {"selected",
+         sample_tree(),
+         with(kRow, [](AccessibleNode& n) { n.states |= st::kSelected; }),
+         {{'p', UIA_SelectionItemIsSelectedPropertyId, kRow}, {'e', kElementSelected, kRow}}},
+        {"enabled",
+         sample_tree(),
+         with(kRemove, [](AccessibleNode& n) { n.states &= ~st::kDisabled; }),
+         {{'p', UIA_IsEnabledPropertyId, kRemove}}},
+        {"progressed",
+         sample_tree(),
+         with(kProgress, [](AccessibleNode& n) { n.value = 0.5f; }),
+         {{'p', UIA_RangeValueValuePropertyId, kProgress}}},
+        {"typed",
+         sample_tree(),
+         with(kSearch, [](AccessibleNode& n) { n.text = "finc"; }),
+         {{'p', UIA_ValueValuePropertyId, kSearch}}},
+        // A subtree that goes is told once, on the parent it left.
+        {"the dialog closed", sample_tree(), without(kDialog), {{'s', 1, 0, kDialog}}},
+        {"the dialog opened",
+         without(kDialog),
+         sample_tree(),
+         {{'s', 0, kDialog, kDialog}, {'e', kWindowOpened, kDialog}}},
+        {"two items came",
+         sample_tree(),
+         adding({{.id = 50, .parent = kAppList, .role = AccessRole::ListItem, .name = "Tern"},
+                 {.id = 51, .parent = kAppList, .role = AccessRole::ListItem, .name = "Heron"}}),
+         {{'s', 2, kAppList, kAppList}}},
+        {"a toast", sample_tree(), adding({toast}), {{'s', 0, 40, 40}, {'n', 0, 40, 0, "Finch is installed"}}},
+        {"a toast before notifications",
+         sample_tree(),
+         adding({toast}),
+         {{'s', 0, 40, 40}, {'e', kLiveRegionChanged, 40}},
+         false},
+        {"a toast still shown", adding({toast}), adding({toast}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shared = std::make_shared<Shared>();
+        shared->root = make_root(shared);
+        shared->api.raise_automation_event = raised_event;
+        shared->api.raise_property_changed_event = raised_property;
+        shared->api.raise_structure_changed_event = raised_structure;
+        shared->api.raise_notification_event = c.notifications ? raised_notification : nullptr;
+        const Snapshot before = make_snapshot(c.before);
+        shared->snapshot = make_snapshot(c.after);
+        raised().clear();
+        raise_events(shared, before, shared->snapshot);
+        EXPECT_EQ(raised(), c.expected);
+        shared->root->Release();
+        shared->root = nullptr;
+    }
 }
 
 }  // namespace
