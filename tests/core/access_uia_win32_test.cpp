@@ -512,6 +512,176 @@ TEST_F(Win32Uia, AnElementWhoseNodeHasGoneSaysSo) {
     EXPECT_EQ(top->Navigate(NavigateDirection_FirstChild, child.put()), kElementGone);
 }
 
+// UI Automation's client API as uiautomationcore.dll exports it: Wine 8 implements
+// these node functions but not the CUIAutomation COM class (its DllGetClassObject is a
+// stub), so a client's calls go through them, the same core a COM client's go through.
+// MinGW's uiautomationcoreapi.h cannot be compiled as C++: what is used is declared here.
+DECLARE_HANDLE(HUIANODE);
+struct UiaCondition {
+    int type;  // 0: true
+};
+struct UiaCacheRequest {
+    UiaCondition* view;
+    int scope;  // TreeScope_Element: 1
+    PROPERTYID* properties;
+    int property_count;
+    PATTERNID* patterns;
+    int pattern_count;
+    int mode;  // AutomationElementMode_Full: 1
+};
+
+class Client {
+public:
+    Client() : module_(LoadLibraryW(L"uiautomationcore.dll")) {
+        look_up("UiaNodeFromHandle", node_from_handle);
+        look_up("UiaNodeRelease", node_release);
+        look_up("UiaGetPropertyValue", get_property_value);
+        look_up("UiaNavigate", navigate);
+        look_up("UiaHUiaNodeFromVariant", node_from_variant);
+    }
+    ~Client() {
+        if (module_) FreeLibrary(module_);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    HRESULT(WINAPI* node_from_handle)(HWND, HUIANODE*) = nullptr;
+    BOOL(WINAPI* node_release)(HUIANODE) = nullptr;
+    HRESULT(WINAPI* get_property_value)(HUIANODE, PROPERTYID, VARIANT*) = nullptr;
+    HRESULT(WINAPI* navigate)
+    (HUIANODE, NavigateDirection, UiaCondition*, UiaCacheRequest*, SAFEARRAY**, BSTR*) = nullptr;
+    HRESULT(WINAPI* node_from_variant)(VARIANT*, HUIANODE*) = nullptr;
+
+private:
+    template <class Fn>
+    void look_up(const char* name, Fn& out) {
+        if (module_) out = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+    HMODULE module_;
+};
+
+// A client's node, released with the object.
+class Node {
+public:
+    Node(const Client& client, HUIANODE node) : client_(&client), node_(node) {}
+    Node(Node&& other) noexcept : client_(other.client_), node_(std::exchange(other.node_, nullptr)) {}
+    Node& operator=(Node&& other) noexcept {
+        std::swap(node_, other.node_);
+        return *this;
+    }
+    ~Node() {
+        if (node_) client_->node_release(node_);
+    }
+    HUIANODE get() const { return node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+
+    HRESULT property(PROPERTYID id, VARIANT* out) const {
+        VariantInit(out);
+        return client_->get_property_value(node_, id, out);
+    }
+    std::wstring text(PROPERTYID id) const {
+        VARIANT v;
+        property(id, &v);
+        std::wstring out = text_of(v);
+        VariantClear(&v);
+        return out;
+    }
+    LONG number(PROPERTYID id) const {
+        VARIANT v;
+        property(id, &v);
+        const LONG out = v.vt == VT_I4 ? v.lVal : v.vt == VT_BOOL ? (v.boolVal ? 1 : 0) : -1;
+        VariantClear(&v);
+        return out;
+    }
+    // The node in that direction, as the client's core finds it.
+    Node move(NavigateDirection direction) const {
+        UiaCondition all{0};
+        UiaCacheRequest request{&all, 1, nullptr, 0, nullptr, 0, 1};
+        SAFEARRAY* data = nullptr;
+        BSTR structure = nullptr;
+        HUIANODE to = nullptr;
+        if (SUCCEEDED(client_->navigate(node_, direction, &all, &request, &data, &structure)) && data) {
+            LONG at[2] = {0, 0};
+            VARIANT v;
+            VariantInit(&v);
+            if (SUCCEEDED(SafeArrayGetElement(data, at, &v))) client_->node_from_variant(&v, &to);
+            SafeArrayDestroy(data);  // `to` is the client's own reference now
+        }
+        SysFreeString(structure);
+        return Node(*client_, to);
+    }
+    // The first node below named `name`, walking down depth first.
+    Node find(const std::wstring& name) const {
+        for (Node child = move(NavigateDirection_FirstChild); child;
+             child = child.move(NavigateDirection_NextSibling)) {
+            if (child.text(UIA_NamePropertyId) == name) return child;
+            if (Node found = child.find(name)) return found;
+        }
+        return Node(*client_, nullptr);
+    }
+
+private:
+    const Client* client_;
+    HUIANODE node_;
+};
+
+// Wine 8 lacks UiaFind with property conditions (E_NOTIMPL) and UiaGetPatternProvider
+// (an unimplemented stub that ends the program): a client finds nodes by navigating
+// here, and the patterns are driven through the provider interfaces above.
+TEST_F(Win32Uia, AClientFindsAndReadsTheTree) {
+    Client client;
+    ASSERT_TRUE(client.node_from_handle && client.node_release && client.get_property_value && client.navigate &&
+                client.node_from_variant);
+    // No client asked yet: the window builds no tree.
+    EXPECT_FALSE(bridge->wanted());
+    EXPECT_EQ(wakes, 0);
+    HUIANODE handle = nullptr;
+    ASSERT_EQ(client.node_from_handle(window, &handle), S_OK);
+    const Node top(client, handle);
+    // The window's WM_GETOBJECT reached the bridge: now it wants trees, and woke the window.
+    EXPECT_TRUE(bridge->wanted());
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(top.text(UIA_NamePropertyId), L"Suite OV");
+
+    struct Case {
+        std::wstring name;
+        CONTROLTYPEID type;
+        std::wstring help;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {L"Apps", kList, L"", true},         {L"Finch", kListItem, L"Installed", true},
+        {L"Open", kButton, L"", true},       {L"Apps table", kDataGrid, L"", true},
+        {L"Status", kHeaderItem, L"", true}, {L"Remove", kButton, L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+        const Node node = top.find(c.name);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node.number(UIA_ControlTypePropertyId), c.type);
+        EXPECT_EQ(node.text(UIA_HelpTextPropertyId), c.help);
+        EXPECT_EQ(node.number(UIA_IsEnabledPropertyId), c.enabled ? 1 : 0);
+    }
+    const Node open = top.find(L"Open");
+    EXPECT_EQ(open.move(NavigateDirection_Parent).text(UIA_NamePropertyId), L"Finch");
+    EXPECT_EQ(open.move(NavigateDirection_NextSibling).text(UIA_NamePropertyId), L"Pinned");
+    EXPECT_EQ(open.number(UIA_HasKeyboardFocusPropertyId), 1);
+
+    // A node gone from the tree: the client is told its element is not available.
+    const Node cancel = top.find(L"Cancel");
+    ASSERT_TRUE(cancel);
+    AccessibleTree without_dialog = sample_tree();
+    std::erase_if(without_dialog.nodes, [](const AccessibleNode& n) { return n.id >= kDialog; });
+    bridge->publish(without_dialog);
+    // Windows passes the provider's UIA_E_ELEMENTNOTAVAILABLE on; Wine 8 answers with
+    // the reserved "not supported" value (a VT_UNKNOWN) instead. Either way, no name.
+    VARIANT name;
+    const HRESULT hr = cancel.property(UIA_NamePropertyId, &name);
+    EXPECT_TRUE(hr == kElementGone || (hr == S_OK && name.vt == VT_UNKNOWN)) << std::hex << hr << " " << name.vt;
+    VariantClear(&name);
+    EXPECT_FALSE(top.find(L"Cancel"));
+}
+
 // What raise_events raised, through stand-ins for uiautomationcore's entry points.
 struct Raised {
     char kind;                // 'e'vent, 'p'roperty change, 's'tructure change, 'n'otification
