@@ -4,10 +4,7 @@
 // tree. It sleeps in poll() until a bus or the window has something for it, so it
 // costs nothing while no screen reader listens.
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +19,7 @@
 
 #include "platform/access_bridge.h"
 #include "platform/posix/atspi_objects.h"
+#include "platform/posix/bus_wait.h"
 
 namespace ov::platform {
 namespace {
@@ -59,43 +57,18 @@ bool parse_status(sd_bus_message* m, Status& status) {
     return r == 0 && sd_bus_message_exit_container(m) >= 0;
 }
 
-// Milliseconds until the buses' earliest deadline, for poll(); -1 for none.
-int poll_timeout(std::initializer_list<sd_bus*> buses) {
-    std::uint64_t soonest = UINT64_MAX;
-    for (sd_bus* bus : buses) {
-        std::uint64_t until = 0;
-        if (bus && sd_bus_get_timeout(bus, &until) > 0) soonest = std::min(soonest, until);
-    }
-    if (soonest == UINT64_MAX) return -1;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t at = std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
-    return soonest <= at ? 0 : int(std::min<std::uint64_t>((soonest - at + 999) / 1000, 1u << 30));
-}
-
-// Handles what a bus has read; false when the connection is gone.
-bool drain(sd_bus* bus) {
-    for (;;) {
-        const int r = sd_bus_process(bus, nullptr);
-        if (r < 0) return false;
-        if (r == 0) return true;
-    }
-}
-
 }  // namespace
 
 struct AccessBridge::Impl {
     explicit Impl(std::function<void()> wake) : wake_(std::move(wake)) {
-        wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake_fd_ >= 0) thread_ = std::thread([this] { run(); });
+        if (wakeup_.ok()) thread_ = std::thread([this] { run(); });
     }
     ~Impl() {
         if (thread_.joinable()) {
             stopping_ = true;
-            poke();
+            wakeup_.poke();
             thread_.join();
         }
-        if (wake_fd_ >= 0) close(wake_fd_);
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -107,7 +80,7 @@ struct AccessBridge::Impl {
             std::lock_guard lock(mutex_);
             incoming_ = std::move(tree);
         }
-        poke();
+        wakeup_.poke();
     }
 
     std::vector<AccessRequest> take_requests() {
@@ -116,11 +89,6 @@ struct AccessBridge::Impl {
     }
 
 private:
-    void poke() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto n = write(wake_fd_, &one, sizeof one);
-    }
-
     void run() {
         sd_bus* raw = nullptr;
         if (sd_bus_open_user(&raw) < 0) return;  // no session: no screen reader either
@@ -137,7 +105,7 @@ private:
             if (embedded_) take_tree();
 
             pollfd fds[3] = {{sd_bus_get_fd(session_.get()), short(sd_bus_get_events(session_.get())), 0},
-                             {wake_fd_, POLLIN, 0},
+                             {wakeup_.fd(), POLLIN, 0},
                              {-1, 0, 0}};
             if (fds[0].fd < 0 || fds[0].events < 0) break;
             if (a11y_) {
@@ -145,10 +113,7 @@ private:
                 fds[2] = {sd_bus_get_fd(a11y_.get()), short(std::max(events, 0)), 0};
             }
             if (poll(fds, 3, poll_timeout({session_.get(), a11y_.get()})) < 0 && errno != EINTR) break;
-            if (fds[1].revents & POLLIN) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const auto n = read(wake_fd_, &count, sizeof count);
-            }
+            if (fds[1].revents & POLLIN) wakeup_.clear();
         }
         disconnect();
         session_.reset();
@@ -308,11 +273,12 @@ private:
             std::lock_guard lock(mutex_);
             incoming_.reset();
         }
-        if (wanted_.exchange(false)) wake_();
+        // Closing down, the window is not woken: it is going too.
+        if (wanted_.exchange(false) && !stopping_) wake_();
     }
 
     std::function<void()> wake_;
-    int wake_fd_ = -1;
+    Wakeup wakeup_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> wanted_{false};
     std::mutex mutex_;
