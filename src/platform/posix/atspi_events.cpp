@@ -27,6 +27,25 @@ Event text_property(std::uint32_t object, std::string property, std::string valu
             .text = std::move(value)};
 }
 
+// Parents whose children kept in both trees are in another order (a table sorted anew).
+// A client's copy has no way to move a child, so all their children are told again.
+std::unordered_set<std::uint32_t> reordered(const Tree& before, const Tree& after) {
+    std::unordered_set<std::uint32_t> out;
+    // The ids that have the same parent in the other tree.
+    const auto kept = [](const Tree& in, const std::vector<std::uint32_t>& ids, std::uint32_t parent) {
+        std::vector<std::uint32_t> list;
+        for (const std::uint32_t id : ids)
+            if (const AccessibleNode* there = find(in, id); there && there->parent == parent) list.push_back(id);
+        return list;
+    };
+    for (const auto& [parent, now] : after.children) {
+        const auto was = before.children.find(parent);
+        if (was != before.children.end() && kept(before, now, parent) != kept(after, was->second, parent))
+            out.insert(parent);
+    }
+    return out;
+}
+
 std::uint32_t focused_in(const Tree& tree) {
     for (const AccessibleNode& node : tree.tree.nodes)
         if (node.states & access_state::kFocused) return node.id;
@@ -44,12 +63,17 @@ std::vector<Event> events_between(const Tree& before, const Tree& after) {
     // Only the top of a subtree that came or went: a client asks for the rest.
     const std::unordered_set<std::uint32_t> removed(changes.removed.begin(), changes.removed.end());
     const std::unordered_set<std::uint32_t> added(changes.added.begin(), changes.added.end());
+    const std::unordered_set<std::uint32_t> moved = reordered(before, after);
     // Last first, so each index is right when its event is read.
     for (auto it = before.tree.nodes.rbegin(); it != before.tree.nodes.rend(); ++it)
-        if (removed.contains(it->id) && !removed.contains(it->parent) && before.index.contains(it->id))
+        if (((removed.contains(it->id) && !removed.contains(it->parent)) || moved.contains(it->parent)) &&
+            before.index.contains(it->id))
             out.push_back(children_changed(it->parent, "remove", before.index.at(it->id), it->id));
+    for (const std::uint32_t id : changes.removed)
+        if (!find(after, id)) out.push_back({.object = id, .interface = kCacheEvents, .member = "RemoveAccessible"});
     for (const AccessibleNode& node : after.tree.nodes)
-        if (added.contains(node.id) && !added.contains(node.parent) && after.index.contains(node.id))
+        if (((added.contains(node.id) && !added.contains(node.parent)) || moved.contains(node.parent)) &&
+            after.index.contains(node.id))
             out.push_back(children_changed(node.parent, "add", after.index.at(node.id), node.id));
 
     for (const std::uint32_t id : changes.renamed) {

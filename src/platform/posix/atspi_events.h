@@ -14,8 +14,11 @@ namespace ov::platform::atspi {
 
 inline constexpr const char* kObjectEvents = "org.a11y.atspi.Event.Object";
 inline constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
+// RemoveAccessible: a control is gone for good, and a client drops what it kept of it.
+inline constexpr const char* kCacheEvents = "org.a11y.atspi.Cache";
 
-// One signal, "siiva{sv}" on the object's path; the bus thread fills in references.
+// One signal, "siiva{sv}" on the object's path (a Cache signal: the object's reference
+// on the cache's path); the bus thread fills in references.
 struct Event {
     enum class Data : std::uint8_t { None, Child, Text, Number, Role };
     std::uint32_t object = 0;  // 0: the window

@@ -450,7 +450,7 @@ int text_around(const Objects&, const Object& o, sd_bus_message* m, sd_bus_error
     const int count = character_count(text);
     int start = 0, end = 0;
     if (unit == kBoundaryChar) {
-        start = std::clamp(offset + Shift, 0, count);
+        start = int(std::clamp<std::int64_t>(std::int64_t(offset) + Shift, 0, count));
         end = std::min(start + 1, count);
     } else if (Shift == 0) {
         end = count;  // the one line; before and after it there is nothing
@@ -605,7 +605,9 @@ int accessible_at(const Objects& s, const Object& o, sd_bus_message* m, sd_bus_e
 int index_at(const Objects& s, const Object& o, sd_bus_message* m, sd_bus_error*) {
     std::int32_t row = 0, column = 0;
     if (const int r = sd_bus_message_read(m, "ii", &row, &column); r < 0) return r;
-    return sd_bus_reply_method_return(m, "i", std::int32_t(row * columns(grid_of(s, o)) + column));
+    const Grid g = grid_of(s, o);
+    const bool in = row >= 0 && std::size_t(row) < g.rows.size() && column >= 0 && column < columns(g);
+    return sd_bus_reply_method_return(m, "i", std::int32_t(in ? row * columns(g) + column : -1));
 }
 
 template <bool Row>
@@ -804,9 +806,14 @@ std::vector<Object> Objects::children(const Object& o) const {
 
 void Objects::emit(const Event& event) {
     sd_bus_message* raw = nullptr;
-    const std::string path = event.object == 0 ? path_of(Kind::Window, 0) : path_of(Kind::Node, event.object);
+    const bool cache = std::strcmp(event.interface, kCacheEvents) == 0;
+    const std::string path = cache ? kCachePath : path_of(event.object == 0 ? Kind::Window : Kind::Node, event.object);
     if (sd_bus_message_new_signal(bus_, &raw, path.c_str(), event.interface, event.member) < 0) return;
     const Message m(raw);
+    if (cache) {
+        if (append_ref(raw, Kind::Node, event.object) >= 0) (void)sd_bus_send(bus_, raw, nullptr);
+        return;
+    }
     int r = sd_bus_message_append(raw, "sii", event.detail.c_str(), event.detail1, event.detail2);
     switch (event.data) {
         case Event::Data::None:
