@@ -13,6 +13,18 @@ app_name=$3
 export GSETTINGS_BACKEND=memory  # the bus launcher keeps the setting in memory, not in dconf
 
 . "$(dirname "$0")/start_launcher.sh"
+# The keys the client types go to the window with the keyboard.
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+
+has_owner() {
+  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+# A launcher with no screen reader around leaves the accessibility bus unstarted.
+if has_owner org.a11y.Bus; then
+  echo "the launcher started the accessibility bus" >&2
+  exit 1
+fi
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$out/bus-launcher.log" 2>&1 &
 bus_launcher=$!
@@ -20,8 +32,7 @@ trap 'kill $app $wm $bus_launcher 2>/dev/null || true' EXIT
 
 # Its name, without starting another one through activation.
 for _ in $(seq 1 600); do
-  gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.a11y.Bus 2>/dev/null | grep -q true && break
+  has_owner org.a11y.Bus && break
   sleep 0.1
 done
 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
