@@ -49,10 +49,11 @@ inline std::string kite_zip(const std::filesystem::path& work, std::size_t paddi
 }
 
 // The launcher's folders under `dir`, a catalog with "Orvane Kite" downloaded from
-// `server` at /kite.zip, and programs installed under dir/programs.
+// `server` at /kite.zip, and programs installed under dir/programs. `settings`: more
+// members of settings.json, each after a comma.
 class KiteHome {
 public:
-    KiteHome(const TempDir& dir, HttpServer& server, const std::string& zip)
+    KiteHome(const TempDir& dir, HttpServer& server, const std::string& zip, const std::string& settings = "")
         : appdata_("APPDATA", dir / "roaming"),
           local_("LOCALAPPDATA", dir / "local"),
           profile_("USERPROFILE", dir / "profile"),
@@ -65,7 +66,7 @@ public:
             << "[[apps]]\nid = \"kite\"\nname = \"Orvane Kite\"\nreleases = [{ version = \"1.0.0\", download_url = \""
             << server.url("/kite.zip") << "\", sha256 = \"" << hash.finish() << "\", size = " << zip.size() << " }]\n";
         std::ofstream(dir / "roaming" / "SuiteOV" / "settings.json")
-            << "{\"install_root\": \"" << platform::path_to_utf8(dir / "programs") << "\"}";
+            << "{\"install_root\": \"" << platform::path_to_utf8(dir / "programs") << "\"" << settings << "}";
     }
 
 private:

@@ -4,7 +4,8 @@ Finds the launcher in the desktop's tree, then installs the app named APP_NAME b
 pressing its card's "Install" button, reads the download's progress (the test holds the
 download half-way until OUT/progress appears), opens the app (which writes OPENED_MARK)
 and uninstalls it through its menu and the dialog. Each step done is a line in
-OUT/steps. The first half reads through libatspi's cache, kept current by the
+OUT/steps. Last it reads the search box and the table view, checks the events it heard,
+and closes the window. The first half reads through libatspi's cache, kept current by the
 launcher's events; the second half asks the launcher each time."""
 
 import os
@@ -79,9 +80,17 @@ def installed():
 desktop = pyatspi.Registry.getDesktop(0)
 # What the launcher tells of its changes, as Orca listens for it.
 seen = []
-pyatspi.Registry.registerEventListener(lambda e: seen.append((e.type, e.source.name if e.source else "", e.detail1)),
-                                       "object:children-changed", "object:property-change", "object:state-changed",
-                                       "object:announcement", "window:activate")
+
+
+def hear(event):
+    try:
+        seen.append((event.type, event.source.name if event.source else "", event.detail1))
+    except Exception:  # the source is gone already
+        pass
+
+
+pyatspi.Registry.registerEventListener(hear, "object:children-changed", "object:property-change",
+                                       "object:state-changed", "object:announcement", "window:activate")
 launcher = until("the launcher on the desktop", lambda: find(desktop, lambda a: a.getRole() == pyatspi.ROLE_APPLICATION
                                                                    and a.name == "Suite OV"))
 window = launcher[0]
@@ -165,3 +174,7 @@ for kind, source, detail1 in [
     assert heard(kind, source, detail1), (kind, source, detail1, seen)
 assert any(t == "object:announcement" and "Orvane Kite" in s for t, s, d in seen), seen
 step("events heard")
+
+# The window closes as its button's click closes it, with the bus still open.
+press(find(window, is_role(pyatspi.ROLE_PUSH_BUTTON, lambda n: n == "Close")))
+step("closed")

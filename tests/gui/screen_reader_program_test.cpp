@@ -32,7 +32,8 @@ TEST(ScreenReaderProgram, AnAppIsInstalledOpenedAndUninstalledThroughTheAccessib
     test::HttpServer server;
     ASSERT_TRUE(server.ok());
     server.hold_after(zip.size() / 2);
-    const test::KiteHome home(dir, server, zip);
+    // Its "Close" button ends it, rather than leave it in the background.
+    const test::KiteHome home(dir, server, zip, ", \"close_to_tray\": false");
 
     const fs::path out = dir / "out";
     fs::create_directories(out);
@@ -50,7 +51,7 @@ TEST(ScreenReaderProgram, AnAppIsInstalledOpenedAndUninstalledThroughTheAccessib
     const auto steps = platform::read_file(out / "steps");
     EXPECT_EQ(steps ? steps.value() : std::string(),
               "found\ninstall pressed\nprogress read\ninstalled\nopened\ndialog read\nuninstalled\nsearch typed\ntable "
-              "read\nevents heard\n");
+              "read\nevents heard\nclosed\n");
     ASSERT_TRUE(status && status->success) << (status ? status->text : status.error());
     EXPECT_FALSE(fs::exists(dir / "programs" / "Orvane Kite"));
 }

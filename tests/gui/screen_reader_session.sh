@@ -40,4 +40,13 @@ gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
 
 /usr/bin/python3 "$(dirname "$0")/screen_reader_client.py" "$out" "$app_name" "$APPDATA/kite-opened" \
   "$LOCALAPPDATA/SuiteOV/installed.json"
-kill -0 "$app"  # the launcher is still running
+# Closed by the client, the launcher ends by itself, and cleanly (a sanitizer's report fails it).
+for _ in $(seq 1 600); do
+  kill -0 "$app" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$app" 2>/dev/null; then
+  echo "the launcher did not close" >&2
+  exit 1
+fi
+wait "$app"
