@@ -21,6 +21,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri openbox xdotool x11-apps x11-utils
   # a private session bus with stand-in desktop services; desktop-entry checks
   dbus-daemon python3-dbus python3-gi desktop-file-utils libglib2.0-bin
+  # the accessibility bus and a screen reader's library, to read the window as Orca does
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 sources=0
 for group in "$@"; do

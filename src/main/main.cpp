@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     const std::optional<std::filesystem::path> screenshot = ov::ui::screenshot_arg(args);
 
     ov::ui::WindowDesc desc;
+    // The program's name, as the desktop entry gives it: window lists and screen readers say it.
+    desc.title = "Suite OV";
     if (auto icon = ov::ui::decode_png(ov::assets::ov_logo_png())) desc.icon = std::move(*icon);
     if (screenshot) {
         desc.no_focus = true;

@@ -3,10 +3,7 @@
 // One thread owns the bus and sleeps in poll() until the bus or the launcher has
 // something for it, so an idle launcher never wakes up for it.
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +21,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/bus_wait.h"
 
 namespace ov::platform {
 namespace {
@@ -88,8 +86,7 @@ bool read_value(sd_bus_message* m, std::uint32_t& value) {
 class DesktopSession::Impl {
 public:
     Impl(std::function<void()> wake, std::string instance) : wake_(std::move(wake)), instance_(std::move(instance)) {
-        stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (stop_fd_ >= 0) {
+        if (wakeup_.ok()) {
             thread_ = std::thread([this] { run(); });
         } else {
             open_ = false;
@@ -99,10 +96,9 @@ public:
     ~Impl() {
         if (thread_.joinable()) {
             stopping_ = true;
-            poke();
+            wakeup_.poke();
             thread_.join();
         }
-        if (stop_fd_ >= 0) close(stop_fd_);
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -113,18 +109,13 @@ public:
             std::lock_guard lock(mutex_);
             outbox_.push_back({std::move(text), std::move(label)});
         }
-        poke();
+        wakeup_.poke();
     }
 
     struct Outgoing {
         std::string text;
         std::string label;
     };
-
-    void poke() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto n = write(stop_fd_, &one, sizeof one);
-    }
 
     // The setting, or the stand-in when the setting was not said.
     std::optional<bool> said(Setting setting, Setting stand_in) const {
@@ -160,32 +151,13 @@ private:
         }
         bus_ = bus;
         const bool listening = listen();
-        for (bool open = listening; open && !stopping_;) {
-            for (;;) {
-                const int r = sd_bus_process(bus, nullptr);
-                if (r < 0) {
-                    open = false;
-                    break;
-                }
-                if (r == 0) break;
-            }
-            if (!open) break;
+        while (listening && !stopping_ && drain(bus)) {
             send_outbox();
-            pollfd fds[2] = {{sd_bus_get_fd(bus), short(sd_bus_get_events(bus)), 0}, {stop_fd_, POLLIN, 0}};
+            pollfd fds[2] = {{sd_bus_get_fd(bus), short(sd_bus_get_events(bus)), 0}, {wakeup_.fd(), POLLIN, 0}};
             if (fds[0].fd < 0 || fds[0].events < 0) break;
-            int timeout = -1;  // only pending calls give the bus a deadline
-            std::uint64_t until = 0;
-            if (sd_bus_get_timeout(bus, &until) > 0 && until != UINT64_MAX) {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                const std::uint64_t at = std::uint64_t(now.tv_sec) * 1000000u + std::uint64_t(now.tv_nsec) / 1000u;
-                timeout = until <= at ? 0 : int(std::min<std::uint64_t>((until - at + 999) / 1000, 1u << 30));
-            }
-            if (poll(fds, 2, timeout) < 0 && errno != EINTR) break;
-            if (fds[1].revents & POLLIN) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const auto n = read(stop_fd_, &count, sizeof count);
-            }
+            // Only pending calls give the bus a deadline.
+            if (poll(fds, 2, poll_timeout({bus})) < 0 && errno != EINTR) break;
+            if (fds[1].revents & POLLIN) wakeup_.clear();
         }
         open_ = false;
         settle();
@@ -379,7 +351,7 @@ private:
     std::atomic<bool> clicked_{false};
     std::atomic<bool> activated_{false};
     std::string instance_;
-    int stop_fd_ = -1;
+    Wakeup wakeup_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::vector<Outgoing> outbox_;
