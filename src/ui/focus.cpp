@@ -56,7 +56,8 @@ void begin_focus_frame(const Frame& frame) {
     s.open_traps.clear();
     s.arrived = std::exchange(s.arrive_next, false);
     s.activate = false;
-    s.pressed = std::exchange(s.press_next, 0);
+    s.pressed.swap(s.press_next);
+    s.press_next.clear();
     s.menu = frame.menu_pressed && s.focused != 0;
     if (s.menu) s.ring = true;
 
@@ -174,10 +175,11 @@ bool focus_arrived(ImGuiID id) { return has_focus(id) && focus_state().arrived; 
 
 bool activated(ImGuiID id) {
     const FocusState& s = focus_state();
-    return (has_focus(id) && s.activate) || (id != 0 && s.pressed == id);
+    return (has_focus(id) && s.activate) ||
+           (id != 0 && std::find(s.pressed.begin(), s.pressed.end(), id) != s.pressed.end());
 }
 
-void press_next_frame(ImGuiID id) { focus_state().press_next = id; }
+void press_next_frame(ImGuiID id) { focus_state().press_next.push_back(id); }
 
 bool ring_shown() { return focus_state().ring; }
 

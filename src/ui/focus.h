@@ -47,8 +47,8 @@ struct FocusState {
     bool arrive_next = false;     // ... at the end of the last frame, for this one
     bool activate = false;        // Space or Enter this frame, for `focused`
     bool menu = false;            // Shift+F10 or the Menu key this frame, for `focused`
-    ImGuiID pressed = 0;          // pressed this frame by a screen reader, wherever the ring is
-    ImGuiID press_next = 0;       // ... asked for during the last frame
+    std::vector<ImGuiID> pressed;     // pressed this frame by a screen reader, wherever the ring is
+    std::vector<ImGuiID> press_next;  // ... asked for since the last frame began
     std::vector<Stop> stops, last_stops;
     std::vector<Trap> traps, last_traps;
     std::vector<ImGuiID> open_traps;  // begun and not yet ended, innermost last

@@ -14,6 +14,7 @@
 #include "support/app_fixture.h"
 #include "ui/access.h"
 #include "ui/focus.h"
+#include "ui/interact.h"
 
 namespace ov {
 namespace {
@@ -148,6 +149,36 @@ TEST_F(AccessTree, NothingIsBuiltWhileNoOneAsks) {
     h.frame([] { ui::want_access(false); });
     h.rest(draw);
     EXPECT_TRUE(ui::access_tree().empty());
+}
+
+}  // namespace
+}  // namespace ov
+
+namespace ov {
+namespace {
+
+// A screen reader may press twice before the window's next frame: both presses act, once.
+TEST(AccessRequests, EveryPressBeforeAFrameActsAsOneClick) {
+    test::Harness h;
+    int first = 0, second = 0;
+    const auto draw = [&] {
+        first += ui::interact(ImGui::GetID("first"), {10, 10, 90, 40}).clicked;
+        second += ui::interact(ImGui::GetID("second"), {100, 10, 180, 40}).clicked;
+    };
+    ImGuiID ids[2] = {};
+    h.frame([&] {
+        ids[0] = ImGui::GetID("first");
+        ids[1] = ImGui::GetID("second");
+        draw();
+    });
+    h.frame([&] {
+        ui::take_access_request({.kind = platform::AccessRequest::Kind::Press, .id = ids[0]});
+        ui::take_access_request({.kind = platform::AccessRequest::Kind::Press, .id = ids[1]});
+    });
+    h.frame(draw);
+    h.frame(draw);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
 }
 
 }  // namespace
