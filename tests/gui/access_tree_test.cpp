@@ -76,7 +76,10 @@ TEST_F(AccessTree, EachAppIsNamedWithItsStatusAndHoldsItsButtons) {
         const ui::Role item = view == View::Grid ? ui::Role::ListItem : ui::Role::Row;
         const ui::AccessNode* beta = find(item, "Orvane Beta");
         ASSERT_NE(beta, nullptr);
-        EXPECT_FALSE(beta->description.empty());
+        // Its status in words, so that a listener hears whether it is installed.
+        EXPECT_TRUE(beta->description.starts_with("Installed") || beta->description.starts_with("Available") ||
+                    beta->description.starts_with("Update") || beta->description.starts_with("Coming"))
+            << beta->description;
         EXPECT_TRUE(has_child(beta->id, ui::Role::Button, "More actions for Orvane Beta"));
         const ui::AccessNode* list = find(view == View::Grid ? ui::Role::List : ui::Role::Table, "Apps");
         ASSERT_NE(list, nullptr);

@@ -15,6 +15,7 @@
 #include "i18n/translate.h"
 #include "theme/fonts.h"
 #include "ui/focus.h"
+#include "ui/text.h"
 
 namespace ov {
 namespace {
@@ -124,6 +125,30 @@ void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& 
         ImGui::SetTooltip("%.*s", int(entry.name.size()), entry.name.data());
 }
 
+std::string status_text(const LauncherApp& app, const AppEntry& entry, AppStatus status) {
+    const Release* latest = app.latest(entry);
+    const InstalledApp* record = app.installed_app(entry.id);
+    switch (status) {
+        case AppStatus::ComingSoon: return std::string(app.t("Coming soon"));
+        case AppStatus::Available: return std::string(app.t("Available to install"));
+        case AppStatus::UpToDate: {
+            std::string text(app.t("Installed \u00b7 up to date"));
+            const std::string version = record ? record->version : latest ? latest->version : std::string();
+            // No stray "v" for an app without any version to show.
+            if (!version.empty()) text += " \u00b7 v" + version;
+            return text;
+        }
+        case AppStatus::UpdateAvailable:
+            return std::string(app.t("Update available")) + " \u00b7 " + (record ? record->version : std::string()) +
+                   " \u2192 " + (latest ? latest->version : std::string());
+        case AppStatus::Busy:
+            if (const Job* job = app.job_for(entry.id))
+                return app.stage_text(job->kind, job->stage, job->done, job->total);
+            return std::string(ui::kEllipsis);
+    }
+    return {};
+}
+
 void begin_app_item(const LauncherApp& app, const AppEntry& entry, const ui::Rect& rect, ui::Role role) {
     if (!ui::access_wanted()) return;
     const bool ring = app.focused == entry.id && ui::has_focus(list_stop_id());
@@ -132,7 +157,7 @@ void begin_app_item(const LauncherApp& app, const AppEntry& entry, const ui::Rec
                      .name = entry.name,
                      .bounds = rect,
                      .states = ring ? ui::state::kFocused | ui::state::kSelected : 0u,
-                     .description = status_caps(app, entry, status(app, entry)).text});
+                     .description = status_text(app, entry, status(app, entry))});
 }
 
 ImGuiID app_widget_id(std::string_view what, std::string_view app_id) {

@@ -33,8 +33,12 @@ ui::Rect draw_status_caption(ImDrawList* painter, const LauncherApp& app, const 
 void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& entry, float x, float mid,
                    float right, ui::FontId font, bool hoverable);
 
+// The app's status in words, as the table's Status column shows it: "Installed · up to
+// date · v1.2", "Available to install", the stage of a running job...
+std::string status_text(const LauncherApp& app, const AppEntry& entry, AppStatus status);
+
 // What a screen reader is told of an app's card or row, holding its buttons until
-// ui::end_group(): its name, its status caption and whether it has the list's ring.
+// ui::end_group(): its name, its status in words and whether it has the list's ring.
 void begin_app_item(const LauncherApp& app, const AppEntry& entry, const ui::Rect& rect, ui::Role role);
 
 // A widget id for the app `app_id`, stable across frames: `what` names the widget.

@@ -88,29 +88,6 @@ void draw_header(LauncherApp& app, const ui::Rect& header) {
     }
 }
 
-std::string status_text(const LauncherApp& app, const AppEntry& entry, AppStatus status) {
-    const Release* latest = app.latest(entry);
-    const InstalledApp* record = app.installed_app(entry.id);
-    switch (status) {
-    case AppStatus::ComingSoon: return std::string(app.t("Coming soon"));
-    case AppStatus::Available: return std::string(app.t("Available to install"));
-    case AppStatus::UpToDate: {
-        std::string text(app.t("Installed \u00b7 up to date"));
-        const std::string version = record ? record->version : latest ? latest->version : std::string();
-        // No stray "v" for an app without any version to show.
-        if (!version.empty()) text += " \u00b7 v" + version;
-        return text;
-    }
-    case AppStatus::UpdateAvailable:
-        return std::string(app.t("Update available")) + " \u00b7 " + (record ? record->version : std::string()) +
-               " \u2192 " + (latest ? latest->version : std::string());
-    case AppStatus::Busy:
-        if (const Job* job = app.job_for(entry.id)) return app.stage_text(job->kind, job->stage, job->done, job->total);
-        return std::string(ui::kEllipsis);
-    }
-    return {};
-}
-
 struct RowButton {
     std::string_view label;
     ButtonKind kind = ButtonKind::Outline;
