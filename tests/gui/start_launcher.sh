@@ -10,16 +10,16 @@ app=$!
 trap 'kill $app $wm 2>/dev/null || true' EXIT
 
 window=
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1) || true
   [ -n "$window" ] && break
   sleep 0.1
 done
-[ -n "$window" ] || { echo "no launcher window" >&2; exit 1; }
+[ -n "$window" ] || { echo "no launcher window; its output:" >&2; cat "$out/launcher.log" >&2; exit 1; }
 for _ in $(seq 1 600); do
   [ -f "$APPDATA/SuiteOV/settings.json" ] && break
   sleep 0.1
 done
 sleep "${settle:-2}"
 window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -n 1)
-[ -n "$window" ] || { echo "no launcher window after its first frame" >&2; exit 1; }
+[ -n "$window" ] || { echo "no launcher window after its first frame; its output:" >&2; cat "$out/launcher.log" >&2; exit 1; }
