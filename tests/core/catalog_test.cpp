@@ -271,6 +271,12 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         {"a = 1979-05-02 1\n", "a date followed by a space needs a time: HH:MM:SS (line 1, column 16)"},
         {"a = [1979-05-2' 1 ]", "a date followed by a space needs a time: HH:MM:SS (line 1, column 17)"},
         {"a = {b = 1979-05-02 7}", "a date followed by a space needs a time: HH:MM:SS (line 1, column 21)"},
+        // Ended by what the reader takes for a space: it would trip over its own assertion.
+        {"c=1979-05-02 0\v", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
+        {"c=1979-05-02 0\f", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
+        {"c=1979-05-02 0\xC2\xA0", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
+        {"c=1979-05-02 0\xE2\x80\x8A", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
+        {"c=1979-05-02 0\xE3\x80\x80x", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
     };
     for (const auto& c : others) {
         const Result<Catalog> parsed = parse_catalog(c.text);
