@@ -50,7 +50,7 @@ app=$!
 trap 'kill $app $wm 2>/dev/null || true' EXIT
 
 # The launcher's window while it is shown; nothing while minimized.
-shown_window() { xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -n 1; }
+shown_window() { xdotool search --onlyvisible --name '^Suite OV$' 2>/dev/null | head -n 1; }
 # Waits up to $1 tenths of a second until the window is shown ("yes") or not ("no").
 wait_shown() {
   for _ in $(seq 1 "$1"); do
