@@ -12,7 +12,7 @@ packages=(
   # build
   cmake g++ make pkg-config
   # core libraries
-  libtomlplusplus-dev nlohmann-json3-dev libicu-dev libssl-dev libsodium-dev libsystemd-dev
+  libtomlplusplus-dev nlohmann-json3-dev libicu-dev libsodium-dev libsystemd-dev
   # window and drawing
   libimgui-dev libsdl2-dev libstb-dev libfontconfig-dev libgl-dev
   fonts-dejavu-core fonts-inter
