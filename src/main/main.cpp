@@ -1,6 +1,7 @@
 // Entry point: reads the command line, describes the window and runs it.
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,12 +60,16 @@ int main(int argc, char** argv) {
         if (lock) instance = std::move(*lock);
     }
 
-    desc.bake_fonts = [cached = !screenshot](float scale) {
-        ov::install_fonts(scale, ov::FontCache{ov::Paths::make().font_cache(), cached});
-    };
+    // The faces and the baked atlas are read on another thread while the window
+    // opens. A picture run only reads the cache.
+    const ov::FontCache font_cache{paths.font_cache(), !screenshot};
+    std::future<ov::ReadFonts> reading = std::async([font_cache] { return ov::read_fonts(font_cache); });
+    ov::ReadFonts fonts;
+    desc.before_toolkit = [&] { fonts = reading.get(); };
+    desc.bake_fonts = [font_cache](float scale) { ov::install_fonts(scale, font_cache); };
     const ov::Status result = ov::ui::run(desc, [&]() -> ov::ui::FrameFn {
-        // Baked once per faces and scale; a picture run only reads the cache.
-        ov::install_fonts(ov::FontCache{ov::Paths::make().font_cache(), !screenshot});
+        // Baked once per faces and scale.
+        ov::install_fonts(std::move(fonts), font_cache);
         auto app = std::make_shared<ov::LauncherApp>(
             ov::LauncherApp::make(screenshot, ov::platform::env("SUITEOV_OPEN")));
         app->menu_icon = [](const ov::AppEntry& entry) {

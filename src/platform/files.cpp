@@ -148,6 +148,15 @@ std::optional<std::uint64_t> file_size_of(const fs::path& path) {
     return static_cast<std::uint64_t>(size);
 }
 
+std::optional<FileStamp> file_stamp(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return std::nullopt;
+    const auto changed = fs::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(size), static_cast<std::int64_t>(changed.time_since_epoch().count())};
+}
+
 Result<std::vector<DirEntry>> list_dir(const fs::path& path) {
     std::error_code ec;
     fs::directory_iterator it(path, ec);

@@ -91,6 +91,12 @@ bool remove_what_can_be_removed(const fs::path& path);
 Status move_path(const fs::path& from, const fs::path& to);
 bool path_exists(const fs::path& path);
 std::optional<std::uint64_t> file_size_of(const fs::path& path);
+// What tells one version of a file from the next without reading it.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t changed = 0;  // the file system's own ticks
+};
+std::optional<FileStamp> file_stamp(const fs::path& path);
 // Bytes free to this user on the drive that holds `path`, or its nearest existing ancestor.
 Result<std::uint64_t> free_space(const fs::path& path);
 

@@ -11,7 +11,7 @@ namespace ov {
 namespace {
 
 // Raised whenever the layout below changes.
-constexpr char kMagic[8] = {'O', 'V', 'A', 'T', 'L', 'A', 'S', '2'};
+constexpr char kMagic[8] = {'O', 'V', 'A', 'T', 'L', 'A', 'S', '3'};
 constexpr int kMaxTextureSide = 16384;
 constexpr std::uint32_t kMaxGlyphs = 1 << 16;
 
@@ -102,11 +102,19 @@ bool sane(const ImFontGlyph& g, float font_size, const ImWchar* ranges) {
 
 bool on_texture(ImVec2 uv) { return within(uv.x, 0, 1) && within(uv.y, 0, 1); }
 
-bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, const ImWchar* ranges, ImFontAtlas& atlas) {
+// The file's layout up to the key, whose own is raised with it.
+std::optional<float> read_scale(Reader& in) {
     char magic[sizeof kMagic];
+    float scale = 0;
+    if (!in.get(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return std::nullopt;
+    if (!in.get(scale) || !within(scale, kMinScale, kMaxScale)) return std::nullopt;
+    return scale;
+}
+
+bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, const ImWchar* ranges, ImFontAtlas& atlas) {
     std::uint64_t stored_key = 0;
     std::uint32_t font_count = 0;
-    if (!in.get(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return false;
+    if (!read_scale(in)) return false;
     if (!in.get(stored_key) || stored_key != key) return false;
     if (!in.get(font_count) || font_count != fonts) return false;
 
@@ -155,9 +163,10 @@ bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, const ImWchar*
 
 }  // namespace
 
-std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key) {
+std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key, float scale) {
     Writer out;
     out.put(kMagic);
+    out.put(scale);
     out.put(key);
     out.put(std::uint32_t(atlas.Fonts.Size));
     out.put(atlas.Flags);
@@ -174,6 +183,11 @@ std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key) {
     }
     out.put_bytes(atlas.TexPixelsAlpha8, std::size_t(atlas.TexWidth) * std::size_t(atlas.TexHeight));
     return out.take();
+}
+
+std::optional<float> atlas_scale(std::string_view bytes) {
+    Reader in(bytes);
+    return read_scale(in);
 }
 
 bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, const ImWchar* ranges,

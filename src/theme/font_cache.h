@@ -14,8 +14,12 @@
 namespace ov {
 
 // The atlas's fonts in order, its alpha texture and what drawing needs of it,
-// after `key`. Needs a built atlas whose texture data is still there.
-std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key);
+// after the display scale it was baked for and `key`. Needs a built atlas whose
+// texture data is still there.
+std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key, float scale);
+
+// The scale `bytes` say their atlas was baked for, when they look like one.
+std::optional<float> atlas_scale(std::string_view bytes);
 
 // Fills the empty `atlas` from `bytes` when they hold an atlas made for `key`
 // with `fonts` fonts whose glyphs lie in `ranges` (pairs, 0-terminated, as ImGui

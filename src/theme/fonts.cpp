@@ -33,22 +33,38 @@ constexpr ImWchar kRanges[] = {
     0x2039, 0x203A, 0x2190, 0x2193, 0x2197, 0x2197, 0x25B6, 0x25B6, 0x2713, 0x2713, 0,
 };
 
-struct Faces {
-    std::optional<std::string> regular, bold, mono, symbols;
-};
-
 std::optional<std::string> read(const platform::fs::path& path) {
     auto bytes = platform::read_file(path);
     if (!bytes || bytes->empty()) return std::nullopt;
     return std::move(*bytes);
 }
 
-Faces load_faces() {
-    const platform::FontFiles files = platform::find_fonts();
+FontFaces load_faces(const platform::FontFiles& files) {
     const auto load = [](const std::optional<platform::fs::path>& p) {
         return p ? read(*p) : std::nullopt;
     };
     return {load(files.regular), load(files.bold), load(files.mono), load(files.symbols)};
+}
+
+// Which face files there are and which version of each: a cached atlas is taken
+// for them without reading them.
+std::uint64_t faces_id(const platform::FontFiles& files) {
+    Fingerprint f;
+    for (const std::optional<platform::fs::path>* file : {&files.regular, &files.bold, &files.mono, &files.symbols}) {
+        const std::string name = *file ? platform::path_to_utf8(**file) : std::string();
+        f.add(name.data(), name.size());
+        const auto stamp = *file ? platform::file_stamp(**file) : std::nullopt;
+        f.add(stamp ? stamp->size : 0);
+        f.add(stamp ? stamp->changed : 0);
+    }
+    return f.value();
+}
+
+// The faces' bytes, for a bake, and the id they go by.
+void read_faces(ReadFonts& read) {
+    const platform::FontFiles files = platform::find_fonts();
+    read.faces_id = faces_id(files);
+    read.faces = load_faces(files);
 }
 
 struct Face {
@@ -123,14 +139,11 @@ void use_unscaled_advances(const Baked& scaled, const Chains& chains, float scal
     }
 }
 
-// What the baked atlas depends on: the faces, the sizes and ranges, the scale,
+// What the baked atlas depends on: the face files, the sizes and ranges, the scale,
 // and the toolkit and rasteriser that bake it.
-std::uint64_t atlas_key(const Faces& faces, float scale) {
+std::uint64_t atlas_key(std::uint64_t faces, float scale) {
     Fingerprint f;
-    for (const std::optional<std::string>* face : {&faces.regular, &faces.bold, &faces.mono, &faces.symbols}) {
-        if (*face) f.add((*face)->data(), (*face)->size());
-        else f.add(nullptr, 0);
-    }
+    f.add(faces);
     f.add(kProportional);
     f.add(kBold);
     f.add(kMonospace);
@@ -140,6 +153,11 @@ std::uint64_t atlas_key(const Faces& faces, float scale) {
     f.add(versions);
     f.add(scale);
     return f.value();
+}
+
+std::size_t font_count() {
+    return baked_sizes(ui::Family::Proportional).size() + baked_sizes(ui::Family::Monospace).size() +
+           baked_sizes(ui::Family::Bold).size();
 }
 
 // The fonts of an atlas read from the cache, by family in the order they were added.
@@ -170,19 +188,51 @@ std::span<const float> baked_sizes(ui::Family family) {
     return {};
 }
 
-void install_fonts(const std::optional<FontCache>& cache) {
-    install_fonts(ImGui::GetIO().DisplayFramebufferScale.x, cache);
+void AtlasDelete::operator()(ImFontAtlas* atlas) const { IM_DELETE(atlas); }
+
+ReadFonts read_fonts(const std::optional<FontCache>& cache) {
+    ReadFonts out;
+    const platform::FontFiles files = platform::find_fonts();
+    out.faces_id = faces_id(files);
+    const std::optional<std::string> bytes = cache ? read(cache->path) : std::nullopt;
+    if (const std::optional<float> scale = bytes ? atlas_scale(*bytes) : std::nullopt) {
+        std::unique_ptr<ImFontAtlas, AtlasDelete> atlas(IM_NEW(ImFontAtlas)());
+        if (atlas_from_bytes(*bytes, atlas_key(out.faces_id, *scale), font_count(), kRanges, *atlas)) {
+            out.atlas = std::move(atlas);
+            out.scale = *scale;
+            return out;
+        }
+    }
+    out.faces = load_faces(files);  // to bake
+    return out;
+}
+
+void install_fonts(ReadFonts read, const std::optional<FontCache>& cache) {
+    install_fonts(std::move(read), ImGui::GetIO().DisplayFramebufferScale.x, cache);
 }
 
 void install_fonts(float scale, const std::optional<FontCache>& cache) {
+    install_fonts(read_fonts(cache), scale, cache);
+}
+
+void install_fonts(ReadFonts read, float scale, const std::optional<FontCache>& cache) {
     if (!(scale > 0)) scale = 1;
     ui::Context& ctx = ui::context();
     ImGuiIO& io = ImGui::GetIO();
+    if (read.atlas && read.scale == scale) {
+        // The context's own atlas gives way to the one read, which it owns from now on.
+        IM_DELETE(io.Fonts);
+        io.Fonts = read.atlas.release();
+        ctx.fonts = families_of(*io.Fonts);
+        io.FontDefault = ui::font(ui::Family::Proportional, 14).font;
+        return;
+    }
+
     ImFontAtlas* atlas = io.Fonts;
     atlas->Clear();
-
     // The files are read only while the atlas is built.
-    Faces faces = load_faces();
+    if (!read.faces) read_faces(read);
+    const FontFaces& faces = *read.faces;
     const auto keep = [](const std::optional<std::string>& bytes, const char* name, std::vector<Face>& chain) {
         if (bytes) chain.push_back({&*bytes, name});
     };
@@ -202,21 +252,14 @@ void install_fonts(float scale, const std::optional<FontCache>& cache) {
         chain({&mono, &symbols}),            // Monospace
         chain({&bold, &regular, &symbols}),  // Bold falls back to the regular face
     };
-    const std::uint64_t key = atlas_key(faces, scale);
-    const std::size_t font_count = baked_sizes(ui::Family::Proportional).size() +
-                                   baked_sizes(ui::Family::Monospace).size() + baked_sizes(ui::Family::Bold).size();
-    std::optional<std::string> cached = cache ? read(cache->path) : std::nullopt;
-    if (cached && atlas_from_bytes(*cached, key, font_count, kRanges, *atlas)) {
-        ctx.fonts = families_of(*atlas);
-    } else {
-        ctx.fonts = add_families(atlas, chains, scale);
-        atlas->Build();
-        if (scale != 1) use_unscaled_advances(ctx.fonts, chains, scale);
-        // The glyphs are in the texture data now; the atlas forgets the files.
-        atlas->ClearInputData();
-        // A cache that cannot be written only costs the next start its time.
-        if (cache && cache->write && atlas->TexPixelsAlpha8) save_cache(cache->path, atlas_to_bytes(*atlas, key));
-    }
+    ctx.fonts = add_families(atlas, chains, scale);
+    atlas->Build();
+    if (scale != 1) use_unscaled_advances(ctx.fonts, chains, scale);
+    // The glyphs are in the texture data now; the atlas forgets the files.
+    atlas->ClearInputData();
+    // A cache that cannot be written only costs the next start its time.
+    if (cache && cache->write && atlas->TexPixelsAlpha8)
+        save_cache(cache->path, atlas_to_bytes(*atlas, atlas_key(read.faces_id, scale), scale));
     io.FontDefault = ui::font(ui::Family::Proportional, 14).font;
 }
 

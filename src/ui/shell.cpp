@@ -570,6 +570,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     SDL_Window* const window = (*native)->window;
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     Scaling scaling = fit_to_display(window, desc, driver);
+    if (desc.before_toolkit) desc.before_toolkit();
     auto toolkit = Toolkit::start(**native, scaling.scale);
     if (!toolkit) return Error{toolkit.error()};
     ImGuiIO& io = ImGui::GetIO();

@@ -58,7 +58,7 @@ struct Baked {
     ImFontAtlas* atlas = nullptr;
     explicit Baked(float scale) : fonts(scale) {
         fonts.in([&] { atlas = ImGui::GetIO().Fonts; });
-        bytes = atlas_to_bytes(*atlas, kKey);
+        bytes = atlas_to_bytes(*atlas, kKey, scale);
     }
 };
 
@@ -77,7 +77,7 @@ TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
     Baked baked(1);
     const std::string& good = baked.bytes;
     const std::size_t fonts = std::size_t(baked.atlas->Fonts.Size);
-    // Offsets into the layout: magic 8, key 8, font count 4, flags 4, width 4, height 4.
+    // Offsets into the layout: magic 8, scale 4, key 8, font count 4, flags 4, width 4, height 4.
     const auto at = [&](std::size_t offset, auto value) {
         std::string bytes = good;
         std::memcpy(bytes.data() + offset, &value, sizeof value);
@@ -86,7 +86,7 @@ TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
     // The first font's header: four floats, three characters, the glyph count.
     const std::size_t font_header = (16 + 3 * sizeof(ImWchar) + 3) / 4 * 4 + 4;
     const std::size_t first_glyph =
-        8 + 8 + 4 + 4 + 4 + 4 + sizeof(ImVec2) + sizeof(baked.atlas->TexUvLines) + font_header;
+        8 + 4 + 8 + 4 + 4 + 4 + 4 + sizeof(ImVec2) + sizeof(baked.atlas->TexUvLines) + font_header;
     const std::size_t font_size = first_glyph - font_header;
     // Plain ASCII only: the baked Latin-1 letters lie outside.
     static constexpr ImWchar kAscii[] = {0x20, 0x7E, 0};
@@ -102,12 +102,14 @@ TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
         {"other key", good, kKey + 1, fonts},
         {"other font count", good, kKey, fonts - 1},
         {"not an atlas", "OVATLAS1" + good.substr(8), kKey, fonts},
+        {"scale NaN", at(8, std::numeric_limits<float>::quiet_NaN()), kKey, fonts},
+        {"scale 0", at(8, 0.0f), kKey, fonts},
         {"cut in the header", good.substr(0, 30), kKey, fonts},
         {"cut in the glyphs", good.substr(0, first_glyph + 10), kKey, fonts},
         {"cut in the pixels", good.substr(0, good.size() - 1), kKey, fonts},
         {"a byte too many", good + '\0', kKey, fonts},
-        {"huge texture", at(24, 1 << 30), kKey, fonts},
-        {"negative height", at(28, -5), kKey, fonts},
+        {"huge texture", at(28, 1 << 30), kKey, fonts},
+        {"negative height", at(32, -5), kKey, fonts},
         {"glyph advance NaN", at(first_glyph + 4, std::numeric_limits<float>::quiet_NaN()), kKey, fonts},
         {"glyph off the texture", at(first_glyph + 24, 7.5f), kKey, fonts},
         {"no glyphs", at(first_glyph - 4, std::uint32_t{0}), kKey, fonts},
@@ -118,8 +120,8 @@ TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
         {"font size 1e-30", at(font_size, 1e-30f), kKey, fonts},
         {"font scale 1e30", at(font_size + 4, 1e30f), kKey, fonts},
         {"ascent 1e30", at(font_size + 8, 1e30f), kKey, fonts},
-        {"white pixel off the texture", at(36, 2.0f), kKey, fonts},
-        {"line texture off the texture", at(44, -1.0f), kKey, fonts},
+        {"white pixel off the texture", at(40, 2.0f), kKey, fonts},
+        {"line texture off the texture", at(48, -1.0f), kKey, fonts},
         {"glyph rectangle inside out", at(first_glyph + 24, 1.0f), kKey, fonts},
         {"code points not asked for", good, kKey, fonts, kAscii},
     };
@@ -143,15 +145,16 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
     }
     // The next start reads the file: a mark put into it shows.
     std::string bytes = *platform::read_file(path);
+    EXPECT_EQ(atlas_scale(bytes), 1.0f);
     ImFontAtlas marked;
     const std::uint64_t key = [&] {
         std::uint64_t k = 0;
-        std::memcpy(&k, bytes.data() + 8, sizeof k);
+        std::memcpy(&k, bytes.data() + 12, sizeof k);
         return k;
     }();
     ASSERT_TRUE(atlas_from_bytes(bytes, key, std::size_t(plain.atlas->Fonts.Size), baked_ranges(), marked));
     marked.Fonts[0]->Glyphs[0].AdvanceX += 1;
-    ASSERT_TRUE(platform::write_file(path, atlas_to_bytes(marked, key)));
+    ASSERT_TRUE(platform::write_file(path, atlas_to_bytes(marked, key, 1)));
     {
         test::FontContext second(1, FontCache{path});
         second.in([&] {
@@ -163,6 +166,7 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
         Baked two(2);
         test::FontContext other(2, FontCache{path});
         other.in([&] { expect_same(*two.atlas, *ImGui::GetIO().Fonts); });
+        EXPECT_EQ(atlas_scale(*platform::read_file(path)), 2.0f);
     }
     // A damaged file is baked over; a picture run (no writing) leaves the file alone.
     ASSERT_TRUE(platform::write_file(path, "not an atlas"));
