@@ -15,7 +15,6 @@
 namespace ov {
 namespace {
 
-
 struct GlowSpec {
     float x, y, radius;  // centre as fractions of width and height; radius of the larger side
     std::uint8_t r, g, b, a;
@@ -28,37 +27,29 @@ constexpr GlowSpec kGlows[] = {
     {0.96f, 0.68f, 0.48f, 166, 118, 243, 120},
 };
 
-constexpr int kSegments = 72;
 constexpr float kInner = 0.45f;
 constexpr double kInnerFade = 0.38;
 
+// The three colours a glow passes through.
+struct GlowStops {
+    Color centre, knee, rim;
+};
+
+GlowStops glow_stops(Color color) {
+    // The rim is transparent, but keeps the hue so the straight-alpha blend fades
+    // towards it instead of towards black.
+    return {color, scale_premultiplied(color, kInnerFade), with_alpha(color, 0)};
+}
+
+Color glow_at(const GlowStops& stops, float t) {
+    if (!(t < 1)) return stops.rim;
+    return t <= kInner ? mix(stops.centre, stops.knee, std::max(t, 0.0f) / kInner)
+                       : mix(stops.knee, stops.rim, (t - kInner) / (1 - kInner));
+}
+
 }  // namespace
 
-void radial(ImDrawList* painter, ImVec2 centre, float radius, Color color) {
-    const Color inner = scale_premultiplied(color, kInnerFade);
-    // Transparent, but keeping the hue so the straight-alpha blend fades
-    // towards it instead of towards black.
-    const Color outer = with_alpha(color, 0);
-
-    painter->PrimReserve(kSegments * 9, 1 + kSegments * 2);
-    const ImVec2 uv = painter->_Data->TexUvWhitePixel;
-    const auto base = static_cast<unsigned>(painter->_VtxCurrentIdx);
-    painter->PrimWriteVtx(centre, uv, color);
-    for (int s = 0; s < kSegments; ++s) {
-        const float theta = float(s) / float(kSegments) * 2.0f * IM_PI;
-        const float c = std::cos(theta), sn = std::sin(theta);
-        painter->PrimWriteVtx({centre.x + kInner * radius * c, centre.y + kInner * radius * sn}, uv, inner);
-        painter->PrimWriteVtx({centre.x + radius * c, centre.y + radius * sn}, uv, outer);
-    }
-    const auto idx = [base](int i) { return static_cast<ImDrawIdx>(base + unsigned(i)); };
-    for (int s = 0; s < kSegments; ++s) {
-        const int n = (s + 1) % kSegments;
-        const int inner_s = 2 * s + 1, outer_s = 2 * s + 2;
-        const int inner_n = 2 * n + 1, outer_n = 2 * n + 2;
-        for (const int i : {0, inner_s, inner_n, inner_s, outer_s, outer_n, inner_s, outer_n, inner_n})
-            painter->PrimWriteIdx(idx(i));
-    }
-}
+Color glow_color(Color color, float t) { return glow_at(glow_stops(color), t); }
 
 std::array<Glow, 4> backdrop_glows(const ui::Rect& rect, bool dark) {
     const float w = ui::width(rect), h = ui::height(rect);
@@ -74,14 +65,41 @@ std::array<Glow, 4> backdrop_glows(const ui::Rect& rect, bool dark) {
     return glows;
 }
 
-void paint_background(ImDrawList* painter, const ui::Rect& rect, const Palette& palette) {
-    if (palette.high_contrast) {
-        painter->AddRectFilled(ui::min(rect), ui::max(rect), palette.bg);
-        return;
+ui::Image paint_backdrop(const ui::Rect& rect, int width, int height, const Palette& palette) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    ui::Image image{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height) * 4)};
+    const Color base = palette.high_contrast ? palette.bg : palette.dark ? rgba(11, 13, 26) : rgba(236, 238, 246);
+    struct Painted {
+        Glow glow;
+        GlowStops stops;
+    };
+    std::vector<Painted> glows;
+    if (!palette.high_contrast)
+        for (const Glow& g : backdrop_glows(rect, palette.dark))
+            if (g.radius > 0 && alpha(g.color) > 0) glows.push_back({g, glow_stops(g.color)});
+    const float step_x = ui::width(rect) / float(width), step_y = ui::height(rect) / float(height);
+    std::uint8_t* out = image.rgba.data();
+    for (int y = 0; y < height; ++y) {
+        const float py = rect.top + (float(y) + 0.5f) * step_y;
+        for (int x = 0; x < width; ++x) {
+            const float px = rect.left + (float(x) + 0.5f) * step_x;
+            // Each glow blends over what lies below it, as straight-alpha drawing does.
+            float rgb[3] = {float(red(base)), float(green(base)), float(blue(base))};
+            for (const Painted& p : glows) {
+                const float dx = px - p.glow.centre.x, dy = py - p.glow.centre.y;
+                const float reach = dx * dx + dy * dy;
+                if (!(reach < p.glow.radius * p.glow.radius)) continue;
+                const Color c = glow_at(p.stops, std::sqrt(reach) / p.glow.radius);
+                const float a = float(alpha(c)) / 255.0f;
+                const float src[3] = {float(red(c)), float(green(c)), float(blue(c))};
+                for (int i = 0; i < 3; ++i) rgb[i] += (src[i] - rgb[i]) * a;
+            }
+            for (const float v : rgb) *out++ = std::uint8_t(std::clamp(v + 0.5f, 0.0f, 255.0f));
+            *out++ = 255;
+        }
     }
-    const bool dark = palette.dark;
-    painter->AddRectFilled(ui::min(rect), ui::max(rect), dark ? rgba(11, 13, 26) : rgba(236, 238, 246));
-    for (const Glow& g : backdrop_glows(rect, dark)) radial(painter, g.centre, g.radius, g.color);
+    return image;
 }
 
 SurfaceColors glass_colors(const Palette& palette, bool hovered) {

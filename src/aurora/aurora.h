@@ -11,13 +11,14 @@
 
 #include "base/color.h"
 #include "base/palette.h"
+#include "ui/frame.h"
 #include "ui/interact.h"
 
 namespace ov {
 
-
-// One soft glow: full colour at the centre, 38 % at 0.45 radius, nothing at the rim.
-void radial(ImDrawList* painter, ImVec2 centre, float radius, Color color);
+// One soft glow's colour at `t` times its radius from the centre: full colour at
+// the centre, 38 % at 0.45, nothing from the rim on.
+Color glow_color(Color color, float t);
 
 struct Glow {
     ImVec2 centre;
@@ -27,8 +28,9 @@ struct Glow {
 // The backdrop's four glows over `rect`, in painting order.
 std::array<Glow, 4> backdrop_glows(const ui::Rect& rect, bool dark);
 
-// The flat base colour and the four glows; the palette's background alone in high contrast.
-void paint_background(ImDrawList* painter, const ui::Rect& rect, const Palette& palette);
+// The flat base colour and the four glows over `rect`, painted as `width` ×
+// `height` pixels; the palette's background alone in high contrast.
+ui::Image paint_backdrop(const ui::Rect& rect, int width, int height, const Palette& palette);
 
 struct SurfaceColors {
     Color fill = 0;

@@ -54,6 +54,13 @@ constexpr Color scale_premultiplied(Color c, double factor) {
     return from_premultiplied(s(red(p)), s(green(p)), s(blue(p)), a);
 }
 
+// The straight colour `t` of the way from `a` to `b` (0 to 1), each channel
+// rounded: what drawing interpolates between two vertices.
+constexpr Color mix(Color a, Color b, double t) {
+    const auto m = [t](std::uint8_t x, std::uint8_t y) { return detail::clamp_byte(x + (y - x) * t); };
+    return rgba(m(red(a), red(b)), m(green(a), green(b)), m(blue(a), blue(b)), m(alpha(a), alpha(b)));
+}
+
 // WCAG's contrast ratio of two opaque colours: 1 (the same) to 21 (black on white).
 inline double contrast_ratio(Color a, Color b) {
     const auto luminance = [](Color c) {
@@ -71,9 +78,7 @@ inline double contrast_ratio(Color a, Color b) {
 // it stands at least `ratio` on `ground`: as near its hue as legibility allows.
 inline Color legible_on(Color ink, Color ground, Color toward, double ratio) {
     for (int step = 0; step <= 10; ++step) {
-        const double t = step / 10.0;
-        const auto mix = [t](std::uint8_t a, std::uint8_t b) { return detail::clamp_byte(a + (b - a) * t); };
-        const Color c = rgba(mix(red(ink), red(toward)), mix(green(ink), green(toward)), mix(blue(ink), blue(toward)));
+        const Color c = with_alpha(mix(ink, toward, step / 10.0), 255);
         if (contrast_ratio(c, ground) >= ratio) return c;
     }
     return toward;

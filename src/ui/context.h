@@ -42,9 +42,7 @@ struct Context {
     Shadows shadows;
     FocusState focus;
     AccessState access;
-    // Render-to-texture for pictures that rarely change; the window shell sets
-    // it, headless tests leave it empty. The one layer kept is the backdrop.
-    LayerRenderer render_layer;
+    // The one picture kept in a texture between frames: the backdrop.
     CachedLayer layer;
     ImTextureID font_texture = nullptr;  // when the shell uploaded the atlas itself
 

@@ -53,49 +53,6 @@ GLuint new_texture() {
     return texture;
 }
 
-ImTextureID render_layer(const FramebufferApi& fb, const ImDrawList& list, ImVec2 origin, ImVec2 size, float scale) {
-    // The size ImGui's back-end derives from the draw data, so the two agree.
-    const int width = int(size.x * scale), height = int(size.y * scale);
-    if (width <= 0 || height <= 0) return nullptr;
-    GLint previous_texture = 0, previous_framebuffer = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_framebuffer);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-
-    const GLuint texture = new_texture();
-    GLuint framebuffer = 0;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    fb.gen(1, &framebuffer);
-    fb.bind(GL_FRAMEBUFFER, framebuffer);
-    fb.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = fb.status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImDrawList* lists[] = {const_cast<ImDrawList*>(&list)};
-        ImDrawData data;
-        data.Valid = true;
-        data.CmdLists = lists;
-        data.CmdListsCount = 1;
-        data.TotalVtxCount = list.VtxBuffer.Size;
-        data.TotalIdxCount = list.IdxBuffer.Size;
-        data.DisplayPos = origin;
-        data.DisplaySize = size;
-        data.FramebufferScale = ImVec2(scale, scale);
-        ImGui_ImplOpenGL3_RenderDrawData(&data);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
-    }
-    fb.bind(GL_FRAMEBUFFER, GLuint(previous_framebuffer));
-    fb.destroy(1, &framebuffer);
-    glBindTexture(GL_TEXTURE_2D, GLuint(previous_texture));
-    if (!complete) {
-        glDeleteTextures(1, &texture);
-        return nullptr;
-    }
-    return texture_id(texture);
-}
-
 }  // namespace
 
 ImTextureID create_gl_texture(const Image& image) {
@@ -151,14 +108,6 @@ ImTextureID upload_font_atlas(ImFontAtlas& atlas) {
     atlas.TexHeight = height;
     atlas.SetTexID(texture_id(texture));
     return texture_id(texture);
-}
-
-LayerRenderer gl_layer_renderer() {
-    const FramebufferApi fb = load_framebuffer_api();
-    if (!complete(fb)) return {};
-    return [fb](const ImDrawList& list, ImVec2 origin, ImVec2 size, float scale) {
-        return render_layer(fb, list, origin, size, scale);
-    };
 }
 
 Image read_back_buffer(int width, int height) {

@@ -1,6 +1,6 @@
 #pragma once
-// The OpenGL side of textures: pictures uploaded, layers rendered into
-// textures, and the back buffer read back. Needs the window's GL context.
+// The OpenGL side of textures: pictures uploaded, the picture on screen kept,
+// and the back buffer read back. Needs the window's GL context.
 
 #include <imgui.h>
 
@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "ui/frame.h"
-#include "ui/layer.h"
 
 namespace ov::ui {
 
@@ -21,10 +20,6 @@ void destroy_gl_texture(ImTextureID id);
 // it. Null when the atlas has no alpha pixels or the context cannot swizzle
 // channels (the back-end then uploads it as before). Call before the first frame.
 ImTextureID upload_font_atlas(ImFontAtlas& atlas);
-
-// Renders through ImGui's OpenGL back-end into a framebuffer object. Empty when
-// the context has no framebuffer objects.
-LayerRenderer gl_layer_renderer();
 
 // The back buffer as top-down RGBA, premultiplied as the blending left it.
 Image read_back_buffer(int width, int height);

@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include <cmath>
+
 #include "base/fingerprint.h"
 #include "ui/context.h"
 #include "ui/interact.h"
@@ -19,35 +21,19 @@ std::uint64_t layer_key(std::uint64_t key, const Rect& rect, float scale) {
 
 }  // namespace
 
-void draw_cached_layer(ImDrawList* target, const Rect& rect, std::uint64_t key,
-                       const std::function<void(ImDrawList*)>& paint, float detail) {
+void draw_cached_layer(ImDrawList* target, const Rect& rect, std::uint64_t key, const PaintPixels& paint,
+                       float detail) {
     Context& ctx = context();
-    const ImVec2 size{width(rect), height(rect)};
     const float scale = ImGui::GetIO().DisplayFramebufferScale.x * detail;
-    if (!ctx.render_layer || !(size.x > 0) || !(size.y > 0)) {
-        paint(target);
-        return;
-    }
+    const int w = int(std::ceil(width(rect) * scale)), h = int(std::ceil(height(rect) * scale));
+    if (w <= 0 || h <= 0 || !ctx.textures.create) return;
     const std::uint64_t full_key = layer_key(key, rect, scale);
     CachedLayer& layer = ctx.layer;
-    if (!layer.texture || layer.key != full_key) {
-        ImDrawList list(ImGui::GetDrawListSharedData());
-        list._ResetForNewFrame();
-        list.PushTextureID(ImGui::GetIO().Fonts->TexID);
-        list.PushClipRect(min(rect), max(rect));
-        paint(&list);
-        list._PopUnusedDrawCmd();
+    if (layer.key != full_key) {  // a texture that could not be made is not tried again each frame
         if (layer.texture && ctx.textures.destroy) ctx.textures.destroy(layer.texture);
-        layer = {full_key, ctx.render_layer(list, min(rect), size, scale)};
-        if (!layer.texture) {
-            // No render-to-texture here: draw directly from now on.
-            ctx.render_layer = nullptr;
-            paint(target);
-            return;
-        }
+        layer = {full_key, ctx.textures.create(paint(w, h))};
     }
-    // The texture's rows run bottom to top.
-    target->AddImage(layer.texture, min(rect), max(rect), ImVec2(0, 1), ImVec2(1, 0));
+    if (layer.texture) target->AddImage(layer.texture, min(rect), max(rect));
 }
 
 }  // namespace ov::ui

@@ -588,13 +588,6 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
                             generations.freed(id);
                             destroy_gl_texture(id);
                         }};
-    if (auto render_layer = gl_layer_renderer())
-        context.render_layer = [&generations, render_layer](const ImDrawList& list, ImVec2 origin, ImVec2 size,
-                                                             float scale) {
-            const ImTextureID id = render_layer(list, origin, size, scale);
-            if (id) generations.made(id);
-            return id;
-        };
     attach(&context);
     Defer detach{[] { attach(nullptr); }};
 

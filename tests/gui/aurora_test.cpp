@@ -30,28 +30,15 @@ Mesh painted(test::Harness& h, F&& paint) {
     return m;
 }
 
-TEST(Radial, MeshOf145VerticesAnd216Triangles) {
-    test::Harness h;
+TEST(Glow, FullAtTheCentreFadingToNothingAtTheRim) {
     const Color c = rgba(226, 71, 127, 140);
-    const Mesh m = painted(h, [&](ImDrawList* dl) { radial(dl, {300, 200}, 100, c); });
-    EXPECT_EQ(m.vertices, 145);
-    EXPECT_EQ(m.indices, 216 * 3);
-    EXPECT_EQ(m.vtx[0].col, c);
-    EXPECT_FLOAT_EQ(m.vtx[0].pos.x, 300);
-    // Segment 0 points along +x: inner at 0.45 R with 38 %, outer at R, transparent.
-    EXPECT_NEAR(m.vtx[1].pos.x, 345, 1e-3);
-    EXPECT_EQ(to_premultiplied(m.vtx[1].col), rgba(47, 15, 27, 53));  // (124,39,70,140) * 0.38
-    EXPECT_NEAR(m.vtx[2].pos.x, 400, 1e-3);
-    EXPECT_EQ(alpha(m.vtx[2].col), 0);
-}
-
-TEST(Radial, ZeroRadiusCollapsesToAPoint) {
-    test::Harness h;
-    const Mesh m = painted(h, [](ImDrawList* dl) { radial(dl, {50, 60}, 0, rgba(255, 0, 0, 200)); });
-    for (const ImDrawVert& v : m.vtx) {
-        EXPECT_FLOAT_EQ(v.pos.x, 50);
-        EXPECT_FLOAT_EQ(v.pos.y, 60);
-    }
+    EXPECT_EQ(glow_color(c, 0), c);
+    EXPECT_EQ(to_premultiplied(glow_color(c, 0.45f)), rgba(47, 15, 27, 53));  // (124,39,70,140) * 0.38
+    EXPECT_EQ(alpha(glow_color(c, 1)), 0);
+    EXPECT_EQ(alpha(glow_color(c, 7)), 0);
+    // Halfway along each stretch, halfway between its ends.
+    EXPECT_NEAR(alpha(glow_color(c, 0.225f)), (140 + 53) / 2.0, 1);
+    EXPECT_NEAR(alpha(glow_color(c, 0.725f)), 53 / 2.0, 1);
 }
 
 TEST(Backdrop, GlowsFollowTheWindowAndTheVariant) {
@@ -73,13 +60,27 @@ TEST(Backdrop, GlowsFollowTheWindowAndTheVariant) {
     EXPECT_FLOAT_EQ(offset[1].radius, 0.6f * 1000);
 }
 
-TEST(Backdrop, BaseThenFourGlows) {
-    test::Harness h;
-    const Mesh m = painted(h, [](ImDrawList* dl) { paint_background(dl, {0, 0, 1200, 800}, light_palette()); });
-    ASSERT_EQ(m.vertices, 4 + 4 * 145);
-    EXPECT_EQ(m.vtx[0].col, rgba(236, 238, 246));
-    const int alphas[] = {77, 71, 55, 66};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(alpha(m.vtx[std::size_t(4 + 145 * i)].col), alphas[i]);
+TEST(Backdrop, GlowsBlendOverThePaleOrDarkBase) {
+    const ui::Rect window{0, 0, 1200, 800};
+    const int w = 300, h = 200;  // a quarter of the pixels each way
+    const ui::Image light = paint_backdrop(window, w, h, light_palette());
+    const ui::Image dark = paint_backdrop(window, w, h, dark_palette());
+    ASSERT_EQ(light.rgba.size(), std::size_t(w * h * 4));
+    ASSERT_EQ(dark.rgba.size(), light.rgba.size());
+    const auto pixel = [&](const ui::Image& image, int x, int y) {
+        const std::uint8_t* p = &image.rgba[std::size_t(y * w + x) * 4];
+        return rgba(p[0], p[1], p[2], p[3]);
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(alpha(pixel(light, x, y)), 255);
+            ASSERT_GT(green(pixel(light, x, y)), green(pixel(dark, x, y))) << x << "," << y;
+        }
+    // At the first glow's centre its pink lies over the base.
+    const Glow first = backdrop_glows(window, false)[0];
+    const Color at = pixel(light, int(first.centre.x / 4), int(first.centre.y / 4));
+    EXPECT_GT(red(at), green(at));
+    EXPECT_LT(green(at), 238);  // the base's green
 }
 
 TEST(Glass, ColoursPerVariantAndHover) {
@@ -131,7 +132,6 @@ TEST(Pill, Colours) {
 }
 
 TEST(HighContrast, SurfacesAreFlatWithSolidEdgesAndTheBackdropHasNoGlows) {
-    test::Harness h;
     for (const bool dark : {false, true}) {
         const Palette p = high_contrast_palette(dark);
         EXPECT_EQ(glass_colors(p, false).fill, p.bg);
@@ -140,8 +140,9 @@ TEST(HighContrast, SurfacesAreFlatWithSolidEdgesAndTheBackdropHasNoGlows) {
         EXPECT_EQ(pill_colors(true, true, false, p).fill, p.ink);
         EXPECT_EQ(pill_colors(true, true, false, p).caption, p.ink_text);
         EXPECT_EQ(pill_colors(false, false, false, p).caption, p.text_faint);
-        const Mesh m = painted(h, [&](ImDrawList* dl) { paint_background(dl, {0, 0, 1200, 800}, p); });
-        EXPECT_EQ(m.vertices, 4);  // one flat rectangle
+        const ui::Image image = paint_backdrop({0, 0, 1200, 800}, 30, 20, p);
+        for (std::size_t i = 0; i < image.rgba.size(); i += 4)  // one flat colour
+            ASSERT_EQ(rgba(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]), p.bg) << i;
     }
 }
 

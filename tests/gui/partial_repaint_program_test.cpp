@@ -47,7 +47,7 @@ void compare_frames(ui::Keeping keeping) {
 
     test::AppFixture fixture;
     {
-        // As the shell sets them up: textures counted by name, the backdrop in a layer.
+        // As the shell sets them up: textures counted by name.
         ui::TextureGenerations generations;
         ui::Context context;
         context.textures = {[&](const ui::Image& image) {
@@ -59,13 +59,6 @@ void compare_frames(ui::Keeping keeping) {
                                 generations.freed(id);
                                 ui::destroy_gl_texture(id);
                             }};
-        auto layer = ui::gl_layer_renderer();
-        ASSERT_TRUE(layer);
-        context.render_layer = [&](const ImDrawList& list, ImVec2 origin, ImVec2 size, float scale) {
-            const ImTextureID id = layer(list, origin, size, scale);
-            generations.made(id);
-            return id;
-        };
         ui::attach(&context);
         install_fonts(1.0f);
         context.font_texture = ui::upload_font_atlas(*io.Fonts);

@@ -50,18 +50,10 @@ std::string join(const std::vector<std::string>& parts) {
     return out;
 }
 
-Color lerp_color(Color a, Color b, float t) {
-    const auto mix = [t](std::uint8_t x, std::uint8_t y) {
-        return static_cast<std::uint8_t>(std::lround(float(x) + (float(y) - float(x)) * t));
-    };
-    return rgba(mix(red(a), red(b)), mix(green(a), green(b)), mix(blue(a), blue(b)),
-                mix(alpha(a), alpha(b)));
-}
-
-// The glow of radial() (full colour at the centre, 38 % at 0.45 R, nothing at
-// R) kept inside a rounded rectangle: a clip rectangle would leave square
-// corners. Rays from the centre to points of the outline carry the glow's
-// profile as far as the outline; the centre must lie inside the rectangle.
+// The backdrop's glow (glow_color) kept inside a rounded rectangle: a clip
+// rectangle would leave square corners. Rays from the centre to points of the
+// outline carry the glow's profile as far as the outline; the centre must lie
+// inside the rectangle.
 void glow_in(ImDrawList* painter, const ui::Rect& rect, float rounding, ImVec2 centre, float radius, Color color) {
     if (radius <= 0) return;
     painter->PathRect(ui::min(rect), ui::max(rect), rounding);
@@ -77,14 +69,8 @@ void glow_in(ImDrawList* painter, const ui::Rect& rect, float rounding, ImVec2 c
         }
     }
 
-    const Color inner = scale_premultiplied(color, 0.38);
-    const Color outer = with_alpha(color, 0);
-    const float knee = 0.45f * radius;
-    const auto colour_at = [&](float d) {
-        if (d <= knee) return lerp_color(color, inner, d / knee);
-        if (d < radius) return lerp_color(inner, outer, (d - knee) / (radius - knee));
-        return outer;
-    };
+    const float knee = 0.45f * radius;  // where the glow's profile bends
+    const auto colour_at = [&](float d) { return glow_color(color, d / radius); };
 
     const int n = int(outline.size());
     painter->PrimReserve(n * 15, 1 + n * 3);

@@ -41,11 +41,11 @@ void update(LauncherApp& app, ui::Frame& frame) {
     const ui::Rect screen{0, 0, size.x, size.y};
     // The backdrop changes only with the window's size and the palette. Its glows
     // have no edges: a quarter of the pixels each way, stretched, looks the same
-    // and costs software OpenGL a sixteenth of the first frame's backdrop.
+    // and costs a sixteenth of the painting.
     constexpr float kBackdropDetail = 0.25f;
     ui::draw_cached_layer(
         ImGui::GetBackgroundDrawList(), screen, (app.palette.dark ? 1 : 0) + (app.palette.high_contrast ? 2 : 0),
-        [&](ImDrawList* painter) { paint_background(painter, screen, app.palette); }, kBackdropDetail);
+        [&](int w, int h) { return paint_backdrop(screen, w, h, app.palette); }, kBackdropDetail);
     draw_title_bar(app, frame, {0, 0, size.x, kTitleBarHeight});
     draw_list_area(app, {0, kTitleBarHeight, size.x, size.y - kFooterHeight});
     draw_footer(app, {0, size.y - kFooterHeight, size.x, size.y});
