@@ -145,7 +145,6 @@ bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, const ImWchar*
         if (!in.get_bytes(font->Glyphs.Data, sizeof(ImFontGlyph) * header.glyphs)) return false;
         for (const ImFontGlyph& g : font->Glyphs)
             if (!sane(g, header.font_size, ranges)) return false;
-        font->BuildLookupTable();
     }
 
     const std::size_t pixels = std::size_t(width) * std::size_t(height);

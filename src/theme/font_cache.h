@@ -24,7 +24,8 @@ std::optional<float> atlas_scale(std::string_view bytes);
 // Fills the empty `atlas` from `bytes` when they hold an atlas made for `key`
 // with `fonts` fonts whose glyphs lie in `ranges` (pairs, 0-terminated, as ImGui
 // takes them) and whose every value is one a baked atlas can have; otherwise false,
-// and the atlas is left empty.
+// and the atlas is left empty. The fonts' lookup tables are left to be built
+// on first use (ui::font builds them).
 bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, const ImWchar* ranges,
                       ImFontAtlas& atlas);
 

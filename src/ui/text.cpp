@@ -169,15 +169,26 @@ TextRow elided_row(std::string_view text, const TextFormat& fmt, const Wrap& wra
 
 }  // namespace
 
+namespace {
+
+// A font read from the cache gets its lookup tables on first use: most of the
+// sizes never draw, and each table spans every code point up to the highest baked.
+FontId ready(FontId id) {
+    if (id.font && id.font->IndexLookup.Size == 0 && id.font->Glyphs.Size > 0) id.font->BuildLookupTable();
+    return id;
+}
+
+}  // namespace
+
 FontId font(Family family, float size) {
     const auto& baked = context().fonts[static_cast<std::size_t>(family)];
     if (baked.empty()) {
         ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-        return {atlas->Fonts.empty() ? nullptr : atlas->Fonts[0], size};
+        return ready({atlas->Fonts.empty() ? nullptr : atlas->Fonts[0], size});
     }
     for (const BakedFont& b : baked)
-        if (b.size >= size - kFitSlack) return {b.font, size};
-    return {baked.back().font, size};
+        if (b.size >= size - kFitSlack) return ready({b.font, size});
+    return ready({baked.back().font, size});
 }
 
 float text_width(std::string_view text, FontId f, float letter_spacing) {

@@ -24,8 +24,11 @@ constexpr std::uint64_t kKey = 0x5EED;
 constexpr const char* kSample = "Orvane Heron — ñandú ✓ ▶ “quoted” …";
 
 // Everything the atlas draws with: texture, white pixel, and per font the
-// glyphs and the measure of a sample.
-void expect_same(const ImFontAtlas& a, const ImFontAtlas& b) {
+// glyphs and the measure of a sample, with the lookup tables drawing builds.
+void expect_same(ImFontAtlas& a, ImFontAtlas& b) {
+    for (ImFontAtlas* atlas : {&a, &b})
+        for (ImFont* font : atlas->Fonts)
+            if (font->IndexLookup.empty()) font->BuildLookupTable();
     ASSERT_EQ(a.TexWidth, b.TexWidth);
     ASSERT_EQ(a.TexHeight, b.TexHeight);
     EXPECT_EQ(0, std::memcmp(a.TexPixelsAlpha8, b.TexPixelsAlpha8, std::size_t(a.TexWidth) * a.TexHeight));
@@ -159,6 +162,16 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
         test::FontContext second(1, FontCache{path});
         second.in([&] {
             EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0]->Glyphs[0].AdvanceX, plain.atlas->Fonts[0]->Glyphs[0].AdvanceX + 1);
+            // Lookup tables only for the sizes in use: the default one so far, then each asked for.
+            const auto with_tables = [] {
+                int n = 0;
+                for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) n += font->IndexLookup.empty() ? 0 : 1;
+                return n;
+            };
+            EXPECT_EQ(with_tables(), 1);
+            const ui::FontId big = bold_font(40);
+            EXPECT_EQ(with_tables(), 2);
+            EXPECT_NE(big.font->FindGlyph(U'ñ'), nullptr);
         });
     }
     // Another scale is another key: baked anew, and the file made for it.
