@@ -143,7 +143,9 @@ TEST(PartialRepaintUnderX, ACopyPastTheWindowIsRefusedAndTheProgramLivesOn) {
     ASSERT_NE(gl, nullptr) << SDL_GetError();
     {
         const std::optional<ui::SubBufferCopy> copy = ui::SubBufferCopy::make(window);
-        ASSERT_TRUE(copy) << "Xvfb's GLX offers GLX_MESA_copy_sub_buffer";
+        const char* driver = SDL_GetCurrentVideoDriver();
+        ASSERT_TRUE(copy) << "Xvfb's GLX offers GLX_MESA_copy_sub_buffer (video driver: " << (driver ? driver : "none")
+                          << ")";
         SDL_GL_SwapWindow(window);
         EXPECT_TRUE(copy->copy({0, 0, 200, 100}));
         EXPECT_FALSE(copy->copy({0, 0, 4000, 3000}));
@@ -158,6 +160,9 @@ TEST(PartialRepaint, FramesDrawnInPartEqualWholeOnesUnderX) {
     if (!test::on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     test::ScopedEnv under(kUnderX, "1");
     test::ScopedEnv software("LIBGL_ALWAYS_SOFTWARE", "1");
+    // X or nothing: SDL would otherwise fall back to a window of another kind, which
+    // has no X copy, when the display cannot be reached, and the failure would hide why.
+    test::ScopedEnv x11("SDL_VIDEODRIVER", "x11");
     test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");  // the system's GL libraries leak at exit
     const std::string self = platform::path_to_utf8(std::filesystem::canonical("/proc/self/exe"));
     auto child = platform::Child::start(
