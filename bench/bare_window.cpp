@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
+        // Sized here: a window ImGui sizes to its content is hidden in its first
+        // frame, which would then draw nothing at all.
+        ImGui::SetNextWindowSize(ImVec2(240, 80), ImGuiCond_Always);
         ImGui::Begin("bare");
         ImGui::TextUnformatted("One frame.");
         ImGui::End();
