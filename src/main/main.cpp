@@ -1,7 +1,6 @@
 // Entry point: reads the command line, describes the window and runs it.
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,12 +59,13 @@ int main(int argc, char** argv) {
         if (lock) instance = std::move(*lock);
     }
 
-    // The faces and the baked atlas are read on another thread while the window
-    // opens. A picture run only reads the cache.
+    // The baked atlas is read before the window opens, for the faces it names; the
+    // system is asked for its faces once the window shows. A picture run only reads
+    // the cache. (Read on another thread, it slowed the window's opening more than
+    // it took: both threads map files into the one address space.)
     const ov::FontCache font_cache{paths.font_cache(), !screenshot};
-    std::future<ov::ReadFonts> reading = std::async([font_cache] { return ov::read_fonts(font_cache); });
-    ov::ReadFonts fonts;
-    desc.before_toolkit = [&] { fonts = reading.get(); };
+    ov::ReadFonts fonts = ov::read_cached_fonts(font_cache);
+    if (fonts.unconfirmed) desc.fonts_outdated = [faces = fonts.faces_id] { return ov::faces_changed(faces); };
     desc.bake_fonts = [font_cache](float scale) { ov::install_fonts(scale, font_cache); };
     const ov::Status result = ov::ui::run(desc, [&]() -> ov::ui::FrameFn {
         // Baked once per faces and scale.

@@ -11,9 +11,10 @@ namespace ov {
 namespace {
 
 // Raised whenever the layout below changes.
-constexpr char kMagic[8] = {'O', 'V', 'A', 'T', 'L', 'A', 'S', '3'};
+constexpr char kMagic[8] = {'O', 'V', 'A', 'T', 'L', 'A', 'S', '4'};
 constexpr int kMaxTextureSide = 16384;
 constexpr std::uint32_t kMaxGlyphs = 1 << 16;
+constexpr std::uint32_t kMaxPathBytes = 1 << 15;
 
 class Writer {
 public:
@@ -102,19 +103,41 @@ bool sane(const ImFontGlyph& g, float font_size, const ImWchar* ranges) {
 
 bool on_texture(ImVec2 uv) { return within(uv.x, 0, 1) && within(uv.y, 0, 1); }
 
+constexpr std::optional<platform::fs::path> platform::FontFiles::*kFaces[] = {
+    &platform::FontFiles::regular, &platform::FontFiles::bold, &platform::FontFiles::mono,
+    &platform::FontFiles::symbols};
+
+// A face's path in UTF-8 after its length; an absent face is an empty one.
+void put_face(Writer& out, const std::optional<platform::fs::path>& face) {
+    const std::string utf8 = face ? platform::path_to_utf8(*face) : std::string();
+    out.put(std::uint32_t(utf8.size()));
+    out.put_bytes(utf8.data(), utf8.size());
+}
+
+bool get_face(Reader& in, std::optional<platform::fs::path>& face) {
+    std::uint32_t size = 0;
+    if (!in.get(size) || size > kMaxPathBytes) return false;
+    std::string utf8(size, '\0');
+    if (!in.get_bytes(utf8.data(), size)) return false;
+    if (size > 0) face = platform::path_from_utf8(utf8);
+    return true;
+}
+
 // The file's layout up to the key, whose own is raised with it.
-std::optional<float> read_scale(Reader& in) {
+std::optional<AtlasHead> read_head(Reader& in) {
     char magic[sizeof kMagic];
-    float scale = 0;
+    AtlasHead head;
     if (!in.get(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return std::nullopt;
-    if (!in.get(scale) || !within(scale, kMinScale, kMaxScale)) return std::nullopt;
-    return scale;
+    if (!in.get(head.scale) || !within(head.scale, kMinScale, kMaxScale)) return std::nullopt;
+    for (const auto face : kFaces)
+        if (!get_face(in, head.faces.*face)) return std::nullopt;
+    return head;
 }
 
 bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, const ImWchar* ranges, ImFontAtlas& atlas) {
     std::uint64_t stored_key = 0;
     std::uint32_t font_count = 0;
-    if (!read_scale(in)) return false;
+    if (!read_head(in)) return false;
     if (!in.get(stored_key) || stored_key != key) return false;
     if (!in.get(font_count) || font_count != fonts) return false;
 
@@ -162,10 +185,11 @@ bool read_atlas(Reader& in, std::uint64_t key, std::size_t fonts, const ImWchar*
 
 }  // namespace
 
-std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key, float scale) {
+std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key, float scale, const platform::FontFiles& faces) {
     Writer out;
     out.put(kMagic);
     out.put(scale);
+    for (const auto face : kFaces) put_face(out, faces.*face);
     out.put(key);
     out.put(std::uint32_t(atlas.Fonts.Size));
     out.put(atlas.Flags);
@@ -184,9 +208,9 @@ std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key, float sc
     return out.take();
 }
 
-std::optional<float> atlas_scale(std::string_view bytes) {
+std::optional<AtlasHead> atlas_head(std::string_view bytes) {
     Reader in(bytes);
-    return read_scale(in);
+    return read_head(in);
 }
 
 bool atlas_from_bytes(std::string_view bytes, std::uint64_t key, std::size_t fonts, const ImWchar* ranges,

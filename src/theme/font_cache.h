@@ -11,15 +11,21 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace ov {
 
 // The atlas's fonts in order, its alpha texture and what drawing needs of it,
-// after the display scale it was baked for and `key`. Needs a built atlas whose
-// texture data is still there.
-std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key, float scale);
+// after the display scale it was baked for, the face files it was baked from
+// and `key`. Needs a built atlas whose texture data is still there.
+std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key, float scale, const platform::FontFiles& faces);
 
-// The scale `bytes` say their atlas was baked for, when they look like one.
-std::optional<float> atlas_scale(std::string_view bytes);
+// What `bytes` say their atlas was baked for and from, when they look like one.
+struct AtlasHead {
+    float scale = 0;
+    platform::FontFiles faces;
+};
+std::optional<AtlasHead> atlas_head(std::string_view bytes);
 
 // Fills the empty `atlas` from `bytes` when they hold an atlas made for `key`
 // with `fonts` fonts whose glyphs lie in `ranges` (pairs, 0-terminated, as ImGui

@@ -60,11 +60,11 @@ std::uint64_t faces_id(const platform::FontFiles& files) {
     return f.value();
 }
 
-// The faces' bytes, for a bake, and the id they go by.
+// The faces the system names now, their bytes for a bake, and the id they go by.
 void read_faces(ReadFonts& read) {
-    const platform::FontFiles files = platform::find_fonts();
-    read.faces_id = faces_id(files);
-    read.faces = load_faces(files);
+    read.files = platform::find_fonts();
+    read.faces_id = faces_id(read.files);
+    read.faces = load_faces(read.files);
 }
 
 struct Face {
@@ -190,22 +190,46 @@ std::span<const float> baked_sizes(ui::Family family) {
 
 void AtlasDelete::operator()(ImFontAtlas* atlas) const { IM_DELETE(atlas); }
 
-ReadFonts read_fonts(const std::optional<FontCache>& cache) {
+namespace {
+
+// The cached atlas when it was baked from `files` as they are now on disk.
+bool read_atlas(const std::string& bytes, const AtlasHead& head, const platform::FontFiles& files, ReadFonts& out) {
+    const std::uint64_t id = faces_id(files);
+    std::unique_ptr<ImFontAtlas, AtlasDelete> atlas(IM_NEW(ImFontAtlas)());
+    if (!atlas_from_bytes(bytes, atlas_key(id, head.scale), font_count(), kRanges, *atlas)) return false;
+    out.files = files;
+    out.faces_id = id;
+    out.atlas = std::move(atlas);
+    out.scale = head.scale;
+    return true;
+}
+
+ReadFonts read_fonts(const std::optional<FontCache>& cache, bool trust_cached_faces) {
     ReadFonts out;
-    const platform::FontFiles files = platform::find_fonts();
-    out.faces_id = faces_id(files);
     const std::optional<std::string> bytes = cache ? read(cache->path) : std::nullopt;
-    if (const std::optional<float> scale = bytes ? atlas_scale(*bytes) : std::nullopt) {
-        std::unique_ptr<ImFontAtlas, AtlasDelete> atlas(IM_NEW(ImFontAtlas)());
-        if (atlas_from_bytes(*bytes, atlas_key(out.faces_id, *scale), font_count(), kRanges, *atlas)) {
-            out.atlas = std::move(atlas);
-            out.scale = *scale;
-            return out;
-        }
+    const std::optional<AtlasHead> head = bytes ? atlas_head(*bytes) : std::nullopt;
+    // Asking the system for its faces (fontconfig reads its whole configuration)
+    // costs a start more than reading the atlas: the faces the cache names are
+    // taken while their files are unchanged, and the system is asked later.
+    if (head && trust_cached_faces && read_atlas(*bytes, *head, head->faces, out)) {
+        out.unconfirmed = true;
+        return out;
     }
+    const platform::FontFiles files = platform::find_fonts();
+    if (head && read_atlas(*bytes, *head, files, out)) return out;
+    out.files = files;
+    out.faces_id = faces_id(files);
     out.faces = load_faces(files);  // to bake
     return out;
 }
+
+}  // namespace
+
+ReadFonts read_fonts(const std::optional<FontCache>& cache) { return read_fonts(cache, false); }
+
+ReadFonts read_cached_fonts(const std::optional<FontCache>& cache) { return read_fonts(cache, true); }
+
+bool faces_changed(std::uint64_t faces) { return faces_id(platform::find_fonts()) != faces; }
 
 void install_fonts(ReadFonts read, const std::optional<FontCache>& cache) {
     install_fonts(std::move(read), ImGui::GetIO().DisplayFramebufferScale.x, cache);
@@ -259,7 +283,7 @@ void install_fonts(ReadFonts read, float scale, const std::optional<FontCache>& 
     atlas->ClearInputData();
     // A cache that cannot be written only costs the next start its time.
     if (cache && cache->write && atlas->TexPixelsAlpha8)
-        save_cache(cache->path, atlas_to_bytes(*atlas, atlas_key(read.faces_id, scale), scale));
+        save_cache(cache->path, atlas_to_bytes(*atlas, atlas_key(read.faces_id, scale), scale, read.files));
     io.FontDefault = ui::font(ui::Family::Proportional, 14).font;
 }
 

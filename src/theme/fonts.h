@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "platform/platform.h"
 #include "ui/text.h"
 
 namespace ov {
@@ -39,14 +40,24 @@ struct AtlasDelete {
 // atlas the cache holds for them with the scale it was baked for, and the faces'
 // bytes only when there is no such atlas.
 struct ReadFonts {
+    platform::FontFiles files;
     std::uint64_t faces_id = 0;
     std::optional<FontFaces> faces;
     std::unique_ptr<ImFontAtlas, AtlasDelete> atlas;
     float scale = 0;
+    bool unconfirmed = false;  // the faces are the ones the cache names; the system was not asked
 };
-// Reads the files. Runs on any thread, but only while no ImGui context exists:
-// the toolkit's allocator counts into the current context.
+// Reads the files for the faces the system names. Runs on any thread, but only
+// while no ImGui context exists: the toolkit's allocator counts into the current
+// context.
 ReadFonts read_fonts(const std::optional<FontCache>& cache);
+// The same, but takes the cached atlas without asking the system while the face
+// files it was baked from are unchanged (`unconfirmed`): for a start, which asks
+// `faces_changed` once its window shows.
+ReadFonts read_cached_fonts(const std::optional<FontCache>& cache);
+// Whether the system now names other faces, or other versions of them, than
+// those `faces` (a ReadFonts::faces_id) stands for.
+bool faces_changed(std::uint64_t faces);
 
 // Gives the attached ui::Context and ImGui's context the fonts at `scale`: the
 // atlas `read` holds when it was made for that scale, else a new bake. Call

@@ -351,6 +351,18 @@ private:
     bool context = false, sdl = false, opengl = false;
 };
 
+// New fonts at `scale` pixels per point, in a new texture.
+void bake_fonts_anew(const WindowDesc& desc, float scale, Context& context) {
+    if (!desc.bake_fonts) return;
+    if (context.font_texture) context.textures.destroy(std::exchange(context.font_texture, nullptr));
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();  // made again with the new atlas
+    desc.bake_fonts(scale);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplayFramebufferScale = ImVec2(scale, scale);
+    context.font_texture = upload_font_atlas(*io.Fonts);
+    if (context.font_texture) io.Fonts->ClearTexData();
+}
+
 // The window moved to a display with another scale (Windows' WM_DPICHANGED comes
 // to SDL's display-change event): it keeps its size in points, and the fonts are
 // baked anew for the new pixels.
@@ -367,14 +379,7 @@ void rescale(SDL_Window* window, std::string_view driver, const WindowDesc& desc
     if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED))
         SDL_SetWindowSize(window, to_units(w, desc.min_width), to_units(h, desc.min_height));
     scaling = now;
-    if (!desc.bake_fonts) return;
-    if (context.font_texture) context.textures.destroy(std::exchange(context.font_texture, nullptr));
-    ImGui_ImplOpenGL3_DestroyDeviceObjects();  // made again with the new atlas
-    desc.bake_fonts(scaling.scale);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplayFramebufferScale = ImVec2(scaling.scale, scaling.scale);
-    context.font_texture = upload_font_atlas(*io.Fonts);
-    if (context.font_texture) io.Fonts->ClearTexData();
+    bake_fonts_anew(desc, scaling.scale, context);
 }
 
 // The input as the loop collects it between frames, and the loop's pace.
@@ -404,14 +409,14 @@ public:
 
     // Sleeps until input or the repaint deadline, then reads the events of the
     // next frame. `changed`: this frame's picture differs from the last one.
-    void wait(SDL_Window* window, const FrameRequests& out, bool changed, bool picture_pending) {
+    void wait(SDL_Window* window, const FrameRequests& out, bool changed, bool frame_pending) {
         SDL_Event event;
         bool got = false;
         // At least two frames follow input (hover and clicks settle), more while
         // the picture changes.
         const bool settling = settle_ > 0 && (changed || toolkit_pending() || settle_ > kSettleFrames - 2);
         const bool at_once =
-            held_back_ || picture_pending || settling || (out.repaint_after && out.repaint_after->count() <= 0);
+            held_back_ || frame_pending || settling || (out.repaint_after && out.repaint_after->count() <= 0);
         if (settle_ > 0) --settle_;
         if (held_back_) {
             event = *std::exchange(held_back_, std::nullopt);
@@ -570,7 +575,6 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     SDL_Window* const window = (*native)->window;
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     Scaling scaling = fit_to_display(window, desc, driver);
-    if (desc.before_toolkit) desc.before_toolkit();
     auto toolkit = Toolkit::start(**native, scaling.scale);
     if (!toolkit) return Error{toolkit.error()};
     ImGuiIO& io = ImGui::GetIO();
@@ -688,6 +692,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
         const bool changed = !damage.empty();
         if (changed || frame.out.screenshot)
             picture = presenter.present(drawn, window, desc.clear_color, damage, frame.out.screenshot);
+        bool again = picture.has_value();
         if (first) {
             io.Fonts->ClearTexData();  // the atlas now lives in its texture
             first = false;
@@ -696,12 +701,18 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
                 std::fflush(stdout);
                 break;
             }
+            // Asked only now: it is slow, and its answer rarely differs.
+            if (desc.fonts_outdated && desc.fonts_outdated()) {
+                bake_fonts_anew(desc, scaling.scale, context);
+                input.spoiled = true;  // new fonts, perhaps under the old texture's name
+                again = true;
+            }
         }
 
         if (frame.out.close) break;
         carry_out(window, frame, areas, native_frame, session ? &*session : nullptr);
         if (move_by_hand) hand_move.follow(window, frame, input.pressed_at);
-        input.wait(window, frame.out, changed, picture.has_value());
+        input.wait(window, frame.out, changed, again);
     }
     return {};
 }

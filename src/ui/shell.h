@@ -26,10 +26,10 @@ struct WindowDesc {
     // Bakes the fonts for a new scale (framebuffer pixels per point) when the window
     // moves to a display with another one; absent: the fonts stay as they are.
     std::function<void(float scale)> bake_fonts;
-    // Runs once the window is open, before ImGui's context is made: work that
-    // started before the window on another thread and builds ImGui objects (the
-    // fonts) must end here, as ImGui's allocator counts into the current context.
-    std::function<void()> before_toolkit;
+    // Asked once after the first frame is shown: whether the fonts were made from
+    // faces the system no longer picks. If so they are baked anew (bake_fonts at
+    // the window's scale) and the window drawn again.
+    std::function<bool()> fonts_outdated;
     // Names this launcher to a second start, which then brings this window forward.
     std::string instance;
     // Screenshot mode: stay out of the user's way.

@@ -1,13 +1,16 @@
 // The baked atlas kept between runs: read back as it was written, refused when
-// damaged or made for other inputs, and used by install_fonts in place of baking.
+// damaged or made for other inputs, used by install_fonts in place of baking, and
+// taken at start for the faces it names until the system names others.
 #include "theme/font_cache.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -61,7 +64,7 @@ struct Baked {
     ImFontAtlas* atlas = nullptr;
     explicit Baked(float scale) : fonts(scale) {
         fonts.in([&] { atlas = ImGui::GetIO().Fonts; });
-        bytes = atlas_to_bytes(*atlas, kKey, scale);
+        bytes = atlas_to_bytes(*atlas, kKey, scale, {});
     }
 };
 
@@ -80,14 +83,17 @@ TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
     Baked baked(1);
     const std::string& good = baked.bytes;
     const std::size_t fonts = std::size_t(baked.atlas->Fonts.Size);
-    // Offsets into the layout: magic 8, scale 4, key 8, font count 4, flags 4, width 4, height 4.
+    // Offsets into the layout: magic 8, scale 4, four faces (none: a length of 0 each),
+    // key 8, font count 4, flags 4, width 4, height 4.
+    constexpr std::size_t faces = 4 * 4;
     const auto at = [&](std::size_t offset, auto value) {
         std::string bytes = good;
-        std::memcpy(bytes.data() + offset, &value, sizeof value);
+        std::memcpy(bytes.data() + (offset < 12 ? offset : offset + faces), &value, sizeof value);
         return bytes;
     };
     // The first font's header: four floats, three characters, the glyph count.
     const std::size_t font_header = (16 + 3 * sizeof(ImWchar) + 3) / 4 * 4 + 4;
+    // Without the faces, which `at` adds.
     const std::size_t first_glyph =
         8 + 4 + 8 + 4 + 4 + 4 + 4 + sizeof(ImVec2) + sizeof(baked.atlas->TexUvLines) + font_header;
     const std::size_t font_size = first_glyph - font_header;
@@ -108,7 +114,8 @@ TEST(FontCache, ADamagedOrForeignFileIsRefusedWholly) {
         {"scale NaN", at(8, std::numeric_limits<float>::quiet_NaN()), kKey, fonts},
         {"scale 0", at(8, 0.0f), kKey, fonts},
         {"cut in the header", good.substr(0, 30), kKey, fonts},
-        {"cut in the glyphs", good.substr(0, first_glyph + 10), kKey, fonts},
+        {"cut in the glyphs", good.substr(0, faces + first_glyph + 10), kKey, fonts},
+        {"a face's name longer than any path", good.substr(0, 14) + '\x01' + good.substr(15), kKey, fonts},
         {"cut in the pixels", good.substr(0, good.size() - 1), kKey, fonts},
         {"a byte too many", good + '\0', kKey, fonts},
         {"huge texture", at(28, 1 << 30), kKey, fonts},
@@ -148,16 +155,26 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
     }
     // The next start reads the file: a mark put into it shows.
     std::string bytes = *platform::read_file(path);
-    EXPECT_EQ(atlas_scale(bytes), 1.0f);
+    const std::optional<AtlasHead> head = atlas_head(bytes);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->scale, 1.0f);
+    EXPECT_EQ(head->faces.regular, platform::find_fonts().regular);
     ImFontAtlas marked;
     const std::uint64_t key = [&] {
+        // After the magic, the scale and the faces' names, each after its length.
+        std::size_t at = 12;
+        for (int face = 0; face < 4; ++face) {
+            std::uint32_t length = 0;
+            std::memcpy(&length, bytes.data() + at, sizeof length);
+            at += 4 + length;
+        }
         std::uint64_t k = 0;
-        std::memcpy(&k, bytes.data() + 12, sizeof k);
+        std::memcpy(&k, bytes.data() + at, sizeof k);
         return k;
     }();
     ASSERT_TRUE(atlas_from_bytes(bytes, key, std::size_t(plain.atlas->Fonts.Size), baked_ranges(), marked));
     marked.Fonts[0]->Glyphs[0].AdvanceX += 1;
-    ASSERT_TRUE(platform::write_file(path, atlas_to_bytes(marked, key, 1)));
+    ASSERT_TRUE(platform::write_file(path, atlas_to_bytes(marked, key, 1, head->faces)));
     {
         test::FontContext second(1, FontCache{path});
         second.in([&] {
@@ -179,7 +196,7 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
         Baked two(2);
         test::FontContext other(2, FontCache{path});
         other.in([&] { expect_same(*two.atlas, *ImGui::GetIO().Fonts); });
-        EXPECT_EQ(atlas_scale(*platform::read_file(path)), 2.0f);
+        EXPECT_EQ(atlas_head(*platform::read_file(path))->scale, 2.0f);
     }
     // A damaged file is baked over; a picture run (no writing) leaves the file alone.
     ASSERT_TRUE(platform::write_file(path, "not an atlas"));
@@ -193,6 +210,63 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
         writer.in([&] { expect_same(*plain.atlas, *ImGui::GetIO().Fonts); });
         EXPECT_GT(platform::read_file(path)->size(), 100'000u);
     }
+}
+
+// Copies `file` into `folder`; false when the system has no such file.
+bool copy_face(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code ec;
+    return std::filesystem::copy_file(file, folder / file.filename(), ec);
+}
+
+// Fontconfig asked for a folder of the test's own (a name with accents and a space)
+// instead of the system's fonts: first the DejaVu faces, later Inter too.
+TEST(FontCache, AStartTakesTheFacesTheCacheNamesUntilTheSystemNamesOthers) {
+    test::TempDir dir;
+    const auto folder = dir.path() / platform::path_from_utf8("José Núñez fonts");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    const std::filesystem::path inter = "/usr/share/fonts/opentype/inter";
+    if (!copy_face(dejavu / "DejaVuSans.ttf", folder) || !copy_face(dejavu / "DejaVuSans-Bold.ttf", folder) ||
+        !copy_face(dejavu / "DejaVuSansMono.ttf", folder))
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    const auto config = dir.path() / "fonts.conf";
+    ASSERT_TRUE(platform::write_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                                 platform::path_to_utf8(folder) + "</dir></fontconfig>\n"));
+    test::ScopedEnv fontconfig("FONTCONFIG_FILE", config);
+    const FontCache cache{dir.path() / "atlas.cache"};
+
+    { test::FontContext first(1, cache); }  // baked and saved
+    const ReadFonts read = read_cached_fonts(cache);
+    ASSERT_TRUE(read.atlas);
+    EXPECT_TRUE(read.unconfirmed);
+    ASSERT_TRUE(read.files.regular);
+    EXPECT_EQ(read.files.regular->parent_path(), folder);
+    EXPECT_EQ(read.files.regular, platform::find_fonts().regular);
+    EXPECT_FALSE(faces_changed(read.faces_id));
+
+    // Inter comes: a start still takes the atlas on the cache's word, and the question
+    // asked once the window shows says the faces are not the system's any more.
+    if (!copy_face(inter / "Inter-Regular.otf", folder) || !copy_face(inter / "Inter-SemiBold.otf", folder))
+        GTEST_SKIP() << "the Inter fonts are not installed";
+    EXPECT_TRUE(faces_changed(read.faces_id));
+    EXPECT_TRUE(read_cached_fonts(cache).atlas);
+    // Baked anew for the system's faces (what the window then does), the cache names Inter.
+    { test::FontContext second(1, cache); }
+    const ReadFonts renewed = read_cached_fonts(cache);
+    ASSERT_TRUE(renewed.atlas);
+    ASSERT_TRUE(renewed.files.regular);
+    EXPECT_EQ(renewed.files.regular->filename(), "Inter-Regular.otf");
+    EXPECT_FALSE(faces_changed(renewed.faces_id));
+
+    // A face the cache names changed on disk: the system is asked, and the faces are
+    // read for a bake.
+    const auto face = *renewed.files.regular;
+    std::filesystem::last_write_time(face, std::filesystem::last_write_time(face) + std::chrono::hours(1));
+    const ReadFonts changed = read_cached_fonts(cache);
+    EXPECT_FALSE(changed.unconfirmed);
+    EXPECT_FALSE(changed.atlas);
+    ASSERT_TRUE(changed.faces);
+    EXPECT_TRUE(changed.faces->regular);
 }
 
 }  // namespace
