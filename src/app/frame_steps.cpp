@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "app/job_queue.h"
 #include "app/launcher_app.h"
 #include "app/list_model.h"
+#include "base/fingerprint.h"
 #include "i18n/translate.h"
+#include "store/installed.h"
+#include "store/json_file.h"
+#include "store/settings.h"
 #include "store/values.h"
 
 namespace ov {
@@ -52,18 +57,29 @@ namespace {
 // Writes the dirty files. A file that cannot be written keeps its flag, is tried
 // again a few seconds later rather than every frame, and one toast tells the user.
 // A file that did not read whole and could not be kept aside is never written over.
+// Writes `text` unless the file holds it already.
+Status save_changed(const std::filesystem::path& path, const std::string& text, std::optional<std::uint64_t>& on_disk) {
+    const std::uint64_t id = fingerprint_of(text);
+    if (on_disk == id) return {};
+    Status saved = json_file::save_text(path, text);
+    if (saved) on_disk = id;
+    return saved;
+}
+
 void save_dirty(LauncherApp& app, platform::Instant moment) {
     if (app.screenshot_path || !(app.settings_dirty || app.installed_dirty)) return;
     if (app.save_again_at && moment < *app.save_again_at) return;
     std::optional<std::filesystem::path> failed;
     if (app.settings_dirty) {
-        if (!app.settings_writable || save_settings(app.paths.settings(), app.settings)) app.settings_dirty = false;
+        if (!app.settings_writable ||
+            save_changed(app.paths.settings(), settings_to_json(app.settings), app.settings_on_disk))
+            app.settings_dirty = false;
         else failed = app.paths.settings();
     }
     if (app.installed_dirty) {
         if (!app.installed_writable) {
             app.installed_dirty = false;
-        } else if (save_installed(app.paths.installed(), app.installed)) {
+        } else if (save_changed(app.paths.installed(), installed_to_json(app.installed), app.installed_on_disk)) {
             app.installed_dirty = false;
             // The record of a finished move is saved: the move needs no finishing.
             std::error_code ec;

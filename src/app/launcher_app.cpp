@@ -124,6 +124,8 @@ LauncherApp LauncherApp::make(std::optional<std::filesystem::path> screenshot_pa
     auto installed = read_installed(app.paths.installed());
     app.settings = std::move(settings.value);
     app.installed = std::move(installed.value);
+    app.settings_on_disk = settings.text_id;
+    app.installed_on_disk = installed.text_id;
     // An update killed while its new version moved into place is finished first.
     if (!app.screenshot_path) {
         json_file::remove_stale_temporaries(app.paths.roaming);

@@ -90,6 +90,10 @@ struct LauncherApp {
     // written over while this launcher runs.
     bool settings_writable = true;
     bool installed_writable = true;
+    // Fingerprints of the files' text as last read whole or written: a save that would
+    // write the same text (the first frame's, most often) leaves the file alone.
+    std::optional<std::uint64_t> settings_on_disk;
+    std::optional<std::uint64_t> installed_on_disk;
     std::optional<Palette> applied_palette;  // the palette last pushed to the toolkit
     bool reduced_motion = false;             // the system asks for no animated transitions
     // The window is minimized or hidden: finished work is told through the desktop too.

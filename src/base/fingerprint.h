@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 namespace ov {
@@ -37,5 +38,11 @@ private:
     }
     std::uint64_t h_ = 1469598103934665603ull;
 };
+
+inline std::uint64_t fingerprint_of(std::string_view text) {
+    Fingerprint f;
+    f.add(text.data(), text.size());
+    return f.value();
+}
 
 }  // namespace ov

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/fingerprint.h"
 #include "platform/platform.h"
 #include "platform/result.h"
 #include "store/loaded.h"
@@ -333,6 +334,7 @@ Loaded<Record> load_file(const std::filesystem::path& path, Strict strict, Salva
     if (std::optional<Record> whole = strict(std::string_view(*bytes))) {
         loaded.value = std::move(*whole);
         loaded.state = FileState::Whole;
+        loaded.text_id = fingerprint_of(*bytes);
         return loaded;
     }
     loaded.value = salvage(std::string_view(*bytes));

@@ -1,6 +1,8 @@
 #pragma once
 // What reading a record's file gave, and how the file read.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ov {
@@ -17,6 +19,7 @@ struct Loaded {
     Record value{};
     FileState state = FileState::Missing;
     std::string bytes;  // the file as it was, when damaged
+    std::optional<std::uint64_t> text_id;  // fingerprint_of the file's text, when read whole
     std::string error;  // the system's text, when unreadable
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 #include "app/frame_steps.h"
 #include "catalog/default_catalog.h"
@@ -41,6 +42,49 @@ TEST(Startup, FirstStartOnACleanMachine) {
     EXPECT_TRUE(load_settings(f.roaming() / "settings.json").seeded_demo);
     EXPECT_EQ(load_installed(f.local() / "installed.json").apps.size(), 12u);
     EXPECT_FALSE(app.settings_dirty || app.installed_dirty);
+}
+
+// The first frame writes a file only when its text would change: a start whose
+// files already hold what it would write leaves them alone (no flush to disk).
+TEST(Startup, FilesThatHoldWhatWouldBeWrittenAreLeftAlone) {
+    AppFixture f;
+    {
+        LauncherApp first = f.make();
+        (void)finish_frame(first);
+    }
+    const auto settings = f.roaming() / "settings.json";
+    const auto installed = f.local() / "installed.json";
+    const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto age = [&] {
+        for (const auto& file : {settings, installed}) std::filesystem::last_write_time(file, an_hour_ago);
+    };
+    const auto untouched = [&](const std::filesystem::path& file) {
+        return std::filesystem::last_write_time(file) == an_hour_ago;
+    };
+
+    age();
+    LauncherApp app = f.make();
+    (void)finish_frame(app);
+    EXPECT_TRUE(untouched(settings));
+    EXPECT_TRUE(untouched(installed));
+    EXPECT_FALSE(app.settings_dirty || app.installed_dirty);
+
+    // A change is written; the other file stays as it was.
+    app.actions.push_back(action::Pin{"heron"});
+    apply_actions(app);
+    (void)finish_frame(app);
+    EXPECT_FALSE(untouched(settings));
+    EXPECT_TRUE(untouched(installed));
+    EXPECT_EQ(load_settings(settings).pinned, std::vector<std::string>{"heron"});
+
+    // A file edited by hand that reads the same is written in the launcher's own form.
+    ASSERT_TRUE(platform::write_file(settings, "\n" + *platform::read_file(settings)));
+    age();
+    LauncherApp edited = f.make();
+    (void)finish_frame(edited);
+    EXPECT_FALSE(untouched(settings));
+    EXPECT_TRUE(untouched(installed));
+    EXPECT_EQ(platform::read_file(settings)->front(), '{');
 }
 
 TEST(Startup, SeedsOnlyOnceAndNeverOverAnExistingRecord) {
