@@ -72,7 +72,7 @@ void destroy_gl_texture(ImTextureID id) {
     glDeleteTextures(1, &texture);
 }
 
-ImTextureID upload_font_atlas(ImFontAtlas& atlas) {
+ImTextureID upload_font_atlas(ImFontAtlas& atlas, bool first) {
     if (!atlas.TexPixelsAlpha8 || atlas.TexWidth <= 0 || atlas.TexHeight <= 0) return nullptr;
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -97,12 +97,16 @@ ImTextureID upload_font_atlas(ImFontAtlas& atlas) {
 
     // The back-end makes its own font texture with its other objects, from an
     // RGBA copy of the atlas. Shown a 1 × 1 picture instead, it copies nothing;
-    // its texture is never drawn.
+    // its texture is never drawn. Its other objects are made once: made again
+    // (after ImGui_ImplOpenGL3_DestroyDeviceObjects), its new buffers would be
+    // empty while it remembers the old ones' sizes, and it would draw nothing.
     unsigned int white = ~0u;
     const int width = atlas.TexWidth, height = atlas.TexHeight;
     atlas.TexPixelsRGBA32 = &white;
     atlas.TexWidth = atlas.TexHeight = 1;
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    if (first) ImGui_ImplOpenGL3_CreateDeviceObjects();
+    else
+        ImGui_ImplOpenGL3_CreateFontsTexture();
     atlas.TexPixelsRGBA32 = nullptr;
     atlas.TexWidth = width;
     atlas.TexHeight = height;

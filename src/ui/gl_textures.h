@@ -18,8 +18,10 @@ void destroy_gl_texture(ImTextureID id);
 // The font atlas, uploaded as one channel that samples as white with the glyphs'
 // coverage as alpha: a quarter of the RGBA copy ImGui's back-end makes to upload
 // it. Null when the atlas has no alpha pixels or the context cannot swizzle
-// channels (the back-end then uploads it as before). Call before the first frame.
-ImTextureID upload_font_atlas(ImFontAtlas& atlas);
+// channels (the back-end then uploads it as before). The first upload, before
+// the first frame, also makes the back-end's other objects; a later one (new
+// fonts) follows ImGui_ImplOpenGL3_DestroyFontsTexture and keeps them.
+ImTextureID upload_font_atlas(ImFontAtlas& atlas, bool first);
 
 // The back buffer as top-down RGBA, premultiplied as the blending left it.
 Image read_back_buffer(int width, int height);

@@ -355,12 +355,14 @@ private:
 void bake_fonts_anew(const WindowDesc& desc, float scale, Context& context) {
     if (!desc.bake_fonts) return;
     if (context.font_texture) context.textures.destroy(std::exchange(context.font_texture, nullptr));
-    ImGui_ImplOpenGL3_DestroyDeviceObjects();  // made again with the new atlas
+    ImGui_ImplOpenGL3_DestroyFontsTexture();  // the back-end's, which stands in or is the atlas
     desc.bake_fonts(scale);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplayFramebufferScale = ImVec2(scale, scale);
-    context.font_texture = upload_font_atlas(*io.Fonts);
+    context.font_texture = upload_font_atlas(*io.Fonts, false);
     if (context.font_texture) io.Fonts->ClearTexData();
+    else
+        ImGui_ImplOpenGL3_CreateFontsTexture();  // the back-end's own upload of the atlas
 }
 
 // The window moved to a display with another scale (Windows' WM_DPICHANGED comes
@@ -629,7 +631,7 @@ Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
             SDL_PushEvent(&wake);
         });
     FrameFn update = make_app();
-    context.font_texture = upload_font_atlas(*io.Fonts);
+    context.font_texture = upload_font_atlas(*io.Fonts, true);
     if (context.font_texture) io.Fonts->ClearTexData();  // it lives in its texture now
     SDL_ShowWindow(window);
     // Start-up timing (scripts/perf.sh): announce the first presented frame and close.

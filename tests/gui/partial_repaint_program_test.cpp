@@ -61,7 +61,7 @@ void compare_frames(ui::Keeping keeping) {
                             }};
         ui::attach(&context);
         install_fonts(1.0f);
-        context.font_texture = ui::upload_font_atlas(*io.Fonts);
+        context.font_texture = ui::upload_font_atlas(*io.Fonts, true);
 
         // A download runs (a simulated one, whose fill moves as the clock does),
         // toasts come and a menu opens over the cards.

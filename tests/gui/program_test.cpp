@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
+#include <string>
+#include <system_error>
 
 #include "gui/run_program.h"
 #include "platform/platform.h"
@@ -98,6 +102,65 @@ TEST(Program, WithoutOpenGl3AMessageBoxSaysWhatIsMissing) {
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_FALSE(status->success);
     EXPECT_FALSE(platform::path_exists(dir.path() / "out.png"));
+}
+
+// The fonts a start took on the cache's word are baked anew once the system names
+// others (here Inter, installed after the cache was made): the window is drawn
+// again with them, as a start that found no cache draws it.
+TEST(Program, FontsTheSystemNoLongerPicksAreBakedAnewOnceTheWindowShows) {
+    if (!test::on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    const std::filesystem::path inter = "/usr/share/fonts/opentype/inter";
+    test::TempDir dir;
+    const auto folder = dir.path() / platform::path_from_utf8("José Núñez fonts");
+    ASSERT_TRUE(platform::create_dirs(folder));
+    const auto copy = [&](const std::filesystem::path& file) {
+        std::error_code ec;
+        return std::filesystem::copy_file(file, folder / file.filename(), ec);
+    };
+    if (!copy(dejavu / "DejaVuSans.ttf") || !copy(dejavu / "DejaVuSans-Bold.ttf") ||
+        !copy(dejavu / "DejaVuSansMono.ttf"))
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    ASSERT_TRUE(platform::write_file(
+        dir.path() / "fonts.conf",
+        "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + platform::path_to_utf8(folder) + "</dir></fontconfig>\n"));
+    test::ScopedEnv fontconfig("FONTCONFIG_FILE", dir.path() / "fonts.conf");
+    test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");
+    struct DataFolders {
+        test::ScopedEnv roaming, local;
+        explicit DataFolders(const std::filesystem::path& base)
+            : roaming("APPDATA", base / "roaming"), local("LOCALAPPDATA", base / "local") {}
+    };
+    {  // A start that bakes the DejaVu faces into its cache, and closes after its first frame.
+        const DataFolders folders(dir.path() / "stale");
+        test::ScopedEnv quit("SUITEOV_QUIT_AFTER_FIRST_FRAME", "1");
+        auto child = platform::Child::start("xvfb-run", {"-a", "-s", "-screen 0 1600x900x24", SUITEOV_BINARY});
+        ASSERT_TRUE(child) << child.error();
+        auto status = child->wait();
+        ASSERT_TRUE(status) << status.error();
+        ASSERT_TRUE(status->success) << status->text;
+    }
+    if (!copy(inter / "Inter-Regular.otf") || !copy(inter / "Inter-SemiBold.otf"))
+        GTEST_SKIP() << "the Inter fonts are not installed";
+    const auto picture = [&](const char* name) -> std::optional<ui::Image> {
+        const DataFolders folders(dir.path() / name);
+        const auto shot = dir.path() / (std::string(name) + ".png");
+        const auto status = test::run_screenshot(shot, "1600x900x24", std::chrono::minutes(2));
+        EXPECT_TRUE(status.ok() && status->success) << name;
+        const auto bytes = platform::read_file(shot);
+        if (!bytes) return std::nullopt;
+        auto image = ui::decode_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+        if (!image) return std::nullopt;
+        return std::move(*image);
+    };
+    const auto renewed = picture("stale");
+    const auto fresh = picture("fresh");
+    ASSERT_TRUE(renewed && fresh);
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 3 < renewed->rgba.size(); i += 4096)
+        colours.insert(renewed->rgba[i] | renewed->rgba[i + 1] << 8 | renewed->rgba[i + 2] << 16);
+    EXPECT_GT(colours.size(), 20u);  // drawn, not a cleared buffer
+    EXPECT_TRUE(renewed->rgba == fresh->rgba) << "the window with the fonts baked anew differs from a fresh start's";
 }
 
 // At scale 2 the window is made twice as large in pixels, and read back at that size.
