@@ -1,10 +1,13 @@
 // The floor for the launcher's start-up: a bare SDL2 + OpenGL 3 + Dear ImGui
-// window of the same size, one frame, one buffer swap. Prints "first frame" on
-// standard output right after the swap, then names the OpenGL renderer on
-// standard error, and exits. scripts/perf.sh times the line from before it
-// starts the program, as it does for the launcher.
+// window of the same size, one frame with one small ImGui window in it, one
+// buffer swap. Prints "first frame" on standard output right after the swap,
+// then names the OpenGL renderer on standard error, and exits. scripts/perf.sh
+// times the line from before it starts the program, as it does for the launcher.
 //   suiteov_bare_window --repaint-hz 20   keeps repainting the same frame that
 // often until it is closed (SIGTERM): the floor for the CPU of a running job.
+//   suiteov_bare_window --empty-first-frame   leaves the window's size to ImGui,
+// which hides a window it sizes in the window's first frame: that frame is a
+// cleared buffer, and nothing is drawn.
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -16,7 +19,13 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    const int repaint_hz = argc == 3 && std::strcmp(argv[1], "--repaint-hz") == 0 ? std::atoi(argv[2]) : 0;
+    int repaint_hz = 0;
+    bool empty_first_frame = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--repaint-hz") == 0 && i + 1 < argc) repaint_hz = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--empty-first-frame") == 0)
+            empty_first_frame = true;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "cannot start SDL: %s\n", SDL_GetError());
         return 1;
@@ -41,13 +50,13 @@ int main(int argc, char** argv) {
     ImGui_ImplOpenGL3_Init("#version 130");
     SDL_ShowWindow(window);
 
-    const auto frame = [window] {
+    const auto frame = [window, empty_first_frame] {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         // Sized here: a window ImGui sizes to its content is hidden in its first
         // frame, which would then draw nothing at all.
-        ImGui::SetNextWindowSize(ImVec2(240, 80), ImGuiCond_Always);
+        if (!empty_first_frame) ImGui::SetNextWindowSize(ImVec2(240, 80), ImGuiCond_Always);
         ImGui::Begin("bare");
         ImGui::TextUnformatted("One frame.");
         ImGui::End();

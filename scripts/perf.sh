@@ -5,6 +5,8 @@
 # bench.sh), runs everything under Xvfb with Mesa's software OpenGL and prints
 # one Markdown table.
 #   RUNS=10 IDLE_SECONDS=60 JOB_SECONDS=30 HEAP_SECONDS=10 scripts/perf.sh
+#   CPUS=0,1 scripts/perf.sh   everything on those processors only (taskset), as on
+#                              a two-core machine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +25,9 @@ if [[ -z ${SUITEOV_PERF_UNDER_XVFB:-} ]]; then
         exit 0
     fi
     # A display of our own, so the figures do not depend on the desktop.
-    SUITEOV_PERF_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x900x24" "$0" "$@"
+    pin=()
+    [[ -n ${CPUS:-} ]] && pin=(taskset -c "$CPUS")
+    SUITEOV_PERF_UNDER_XVFB=1 exec "${pin[@]}" xvfb-run -a -s "-screen 0 1600x900x24" "$0" "$@"
 fi
 
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
@@ -62,29 +66,36 @@ switches() { awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}' /proc/
 status_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 
 echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)," \
-    "Debian $(cat /etc/debian_version 2>/dev/null || echo '?'), $(uname -r)"
+echo "machine: $(nproc --all) cores, $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)," \
+    "Debian $(cat /etc/debian_version 2>/dev/null || echo '?'), $(uname -r); measured on $(nproc) of them"
 renderer=$(env SUITEOV_QUIT_AFTER_FIRST_FRAME=1 "$bare" 2>&1 >/dev/null | tail -n 1)
 echo "renderer: $renderer"
 echo
 
 # Start-up: one untimed run of each (writes the data files, fills the caches),
-# then both in turn.
+# then all three in turn: the bare window, the bare window whose first frame is
+# a cleared buffer, the launcher.
 first_frame_us "$bare" >/dev/null
+first_frame_us "$bare" --empty-first-frame >/dev/null
 first_frame_us "$launcher" >/dev/null
-bare_us=() launcher_us=()
+bare_us=() empty_us=() launcher_us=()
 for ((i = 0; i < runs; ++i)); do
     bare_us+=("$(first_frame_us "$bare")")
+    empty_us+=("$(first_frame_us "$bare" --empty-first-frame)")
     launcher_us+=("$(first_frame_us "$launcher")")
 done
-bare_ms=$(median "${bare_us[@]}" | awk '{printf "%.1f", $1 / 1000}')
-launcher_ms=$(median "${launcher_us[@]}" | awk '{printf "%.1f", $1 / 1000}')
+ms() { median "$@" | awk '{printf "%.1f", $1 / 1000}'; }
+bare_ms=$(ms "${bare_us[@]}") empty_ms=$(ms "${empty_us[@]}") launcher_ms=$(ms "${launcher_us[@]}")
 ratio=$(awk -v a="$launcher_ms" -v b="$bare_ms" 'BEGIN {printf "%.2f", a / b}')
 met=$(awk -v r="$ratio" 'BEGIN {print (r <= 1.1 ? "met" : "not met")}')
 row "Start-up to first frame (median of $runs)" "≤ 1.1 × bare window" \
     "${launcher_ms} ms vs ${bare_ms} ms bare: ${ratio} ×" "$met"
-echo "start-up runs (ms), bare:     $(printf '%s\n' "${bare_us[@]}" | awk '{printf "%.0f ", $1 / 1000}')"
-echo "start-up runs (ms), launcher: $(printf '%s\n' "${launcher_us[@]}" | awk '{printf "%.0f ", $1 / 1000}')"
+row "Start-up beside a bare window whose first frame is empty (median of $runs)" "reported" \
+    "${launcher_ms} ms vs ${empty_ms} ms: $(awk -v a="$launcher_ms" -v b="$empty_ms" 'BEGIN {printf "%.2f", a / b}') ×" "—"
+runs_ms() { printf '%s\n' "$@" | awk '{printf "%.0f ", $1 / 1000}'; }
+echo "start-up runs (ms), bare:              $(runs_ms "${bare_us[@]}")"
+echo "start-up runs (ms), bare, empty frame: $(runs_ms "${empty_us[@]}")"
+echo "start-up runs (ms), launcher:          $(runs_ms "${launcher_us[@]}")"
 
 # Idle: started as a user would, left alone. A repaint is a short burst of
 # context switches (X round trips, the rasterizer's threads); the switch count
