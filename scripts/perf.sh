@@ -73,16 +73,22 @@ echo "renderer: $renderer"
 echo
 
 # Start-up: one untimed run of each (writes the data files, fills the caches),
-# then all three in turn: the bare window, the bare window whose first frame is
-# a cleared buffer, the launcher.
+# then rounds of the three: the bare window, the bare window whose first frame
+# is a cleared buffer, the launcher. Each round takes them in a new order: a
+# program started just after the launcher, or after itself, started up to a
+# tenth faster or slower here, however often the same order came round.
 first_frame_us "$bare" >/dev/null
 first_frame_us "$bare" --empty-first-frame >/dev/null
 first_frame_us "$launcher" >/dev/null
 bare_us=() empty_us=() launcher_us=()
 for ((i = 0; i < runs; ++i)); do
-    bare_us+=("$(first_frame_us "$bare")")
-    empty_us+=("$(first_frame_us "$bare" --empty-first-frame)")
-    launcher_us+=("$(first_frame_us "$launcher")")
+    for which in $(shuf -e bare empty launcher); do
+        case $which in
+            bare) bare_us+=("$(first_frame_us "$bare")") ;;
+            empty) empty_us+=("$(first_frame_us "$bare" --empty-first-frame)") ;;
+            launcher) launcher_us+=("$(first_frame_us "$launcher")") ;;
+        esac
+    done
 done
 ms() { median "$@" | awk '{printf "%.1f", $1 / 1000}'; }
 bare_ms=$(ms "${bare_us[@]}") empty_ms=$(ms "${empty_us[@]}") launcher_ms=$(ms "${launcher_us[@]}")
