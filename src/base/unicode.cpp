@@ -47,6 +47,8 @@ size_t previous_start(std::string_view text, size_t begin, size_t end) {
 
 }  // namespace
 
+char32_t code_point_at(std::string_view text, std::size_t i) { return next_code_point(text, i); }
+
 // The White_Space property's full list (Unicode 15), small and fixed.
 bool is_space(char32_t c) {
     switch (c) {

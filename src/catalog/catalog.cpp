@@ -27,6 +27,7 @@ TOML_IMPL_NAMESPACE_END;
 #include <string_view>
 #include <vector>
 
+#include "base/unicode.h"
 #include "platform/platform.h"
 
 namespace ov {
@@ -335,17 +336,10 @@ bool date_without_time_at(std::string_view text, std::size_t i) {
 bool date_and_lone_digit_at(std::string_view text, std::size_t i) {
     if (i + 13 > text.size()) return false;
     const auto digit = [&](std::size_t k) { return text[k] >= '0' && text[k] <= '9'; };
-    // What the reader takes for the end of a value: also form feeds, vertical tabs and
-    // Unicode's spaces and line breaks, which TOML allows nowhere here.
-    const auto ends_value = [&](std::size_t k) {
-        const std::string_view rest = text.substr(k);
-        if (std::string_view(" \t\r\n\v\f,]}#").find(rest[0]) != std::string_view::npos) return true;
-        for (const std::string_view space : {"\xC2\xA0", "\xC2\x85", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9",
-                                             "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"})
-            if (rest.starts_with(space)) return true;
-        // U+2000 to U+200A
-        return rest.size() >= 3 && rest.starts_with("\xE2\x80") && static_cast<unsigned char>(rest[2]) <= 0x8A;
-    };
+    // What the reader takes for the end of a value, by its own rule: its white space
+    // (Unicode's and U+180E, U+200B, U+2060, U+FEFF, of which TOML allows none here, nor
+    // form feeds and vertical tabs) and , ] } #.
+    const auto ends_value = [&](std::size_t k) { return toml::impl::is_value_terminator(code_point_at(text, k)); };
     if (!digit(i) || text[i + 4] != '-' || text[i + 7] != '-' || text[i + 10] != ' ' || !digit(i + 11) ||
         !ends_value(i + 12))
         return false;

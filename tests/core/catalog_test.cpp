@@ -277,6 +277,13 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         {"c=1979-05-02 0\xC2\xA0", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
         {"c=1979-05-02 0\xE2\x80\x8A", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
         {"c=1979-05-02 0\xE3\x80\x80x", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
+        // The reader's white space past Unicode's: a zero-width space, a word joiner, a
+        // byte-order mark, the Mongolian vowel separator (found by the fuzzer).
+        {"c=1979-05-02 0\xE2\x80\x8B", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
+        {"c=1979-05-02 0\xE2\x81\xA0", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
+        {"a = 1979-05-02 1\xEF\xBB\xBF= [197-05-2' 1 s]\n?00\n",
+         "a date followed by a space needs a time: HH:MM:SS (line 1, column 16)"},
+        {"c=1979-05-02 0\xE1\xA0\x8E", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
     };
     for (const auto& c : others) {
         const Result<Catalog> parsed = parse_catalog(c.text);
