@@ -1,14 +1,18 @@
 // CPU to build one frame of the real views, headless (no GL): the frame update
-// with the cards or the table, for the built-in catalog and for large ones; the
-// details drawer of an app with many releases or a huge description; and the
-// layout of a huge text cut to a few rows.
+// with the cards or the table, for the built-in catalog and for large ones; a
+// start's first frame and the backdrop it paints; the details drawer of an app
+// with many releases or a huge description; and the layout of a huge text cut to
+// a few rows.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/launcher_app.h"
 #include "app/views/frame_update.h"
 #include "app/views/views.h"
+#include "aurora/aurora.h"
+#include "base/palette.h"
 #include "catalog/catalog.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
@@ -57,6 +61,32 @@ BENCHMARK(BM_CardsFrame)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicros
 BENCHMARK(BM_TableFrame)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CardsFrameRead)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TableFrameRead)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A start's first frame: what it paints, decodes and lays out once (the backdrop,
+// the icons, the pictures), with the launcher made anew each time.
+void BM_FirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            ov::test::AppFixture fixture;
+            ov::LauncherApp app = fixture.make();
+            ov::test::Harness harness(1440, 748);
+            state.ResumeTiming();
+            harness.frame([&](ov::ui::Frame& frame) { ov::update(app, frame); });
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);
+
+// The backdrop of a 1440 × 748 window at its detail, light and dark.
+void BM_PaintBackdrop(benchmark::State& state) {
+    const ov::Palette palette = state.range(0) ? ov::dark_palette() : ov::light_palette();
+    const int w = int(std::ceil(1440 * ov::kBackdropDetail)), h = int(std::ceil(748 * ov::kBackdropDetail));
+    for (auto _ : state) benchmark::DoNotOptimize(ov::paint_backdrop({0, 0, 1440, 748}, w, h, palette));
+}
+BENCHMARK(BM_PaintBackdrop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // About 10 MB of words with a line feed now and then.
 std::string huge_text() {

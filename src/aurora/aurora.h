@@ -31,6 +31,10 @@ std::array<Glow, 4> backdrop_glows(const ui::Rect& rect, bool dark);
 // The flat base colour and the four glows over `rect`, painted as `width` ×
 // `height` pixels; the palette's background alone in high contrast.
 ui::Image paint_backdrop(const ui::Rect& rect, int width, int height, const Palette& palette);
+// The share of the window's pixels, each way, the backdrop is painted with: its
+// glows have no edges, and stretched with linear filtering it looks as painted whole
+// (within 2 levels in 255) for a 64th of the painting.
+inline constexpr float kBackdropDetail = 0.125f;
 
 struct SurfaceColors {
     Color fill = 0;

@@ -4,6 +4,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "gui/harness.h"
 
 namespace ov {
@@ -58,6 +61,38 @@ TEST(Backdrop, GlowsFollowTheWindowAndTheVariant) {
     EXPECT_FLOAT_EQ(offset[1].centre.x, 100 + 0.7f * 200);
     EXPECT_FLOAT_EQ(offset[1].centre.y, 50 + 0.12f * 1000);
     EXPECT_FLOAT_EQ(offset[1].radius, 0.6f * 1000);
+}
+
+// Stretched over the window as the window draws it (linear filtering, clamped
+// edges), the backdrop painted at its detail looks as painted whole.
+TEST(Backdrop, AtItsDetailItLooksAsPaintedWhole) {
+    const ui::Rect window{0, 0, 1440, 748};
+    const int w = int(std::ceil(1440 * kBackdropDetail)), h = int(std::ceil(748 * kBackdropDetail));
+    for (const bool dark : {false, true}) {
+        const ui::Image whole = paint_backdrop(window, 1440, 748, look(dark));
+        const ui::Image small = paint_backdrop(window, w, h, look(dark));
+        const auto texel = [&](int x, int y, int channel) {
+            x = std::clamp(x, 0, w - 1);
+            y = std::clamp(y, 0, h - 1);
+            return float(small.rgba[std::size_t(y * w + x) * 4 + std::size_t(channel)]);
+        };
+        int worst = 0;
+        for (int y = 0; y < 748; ++y)
+            for (int x = 0; x < 1440; ++x) {
+                const float u = (float(x) + 0.5f) * float(w) / 1440 - 0.5f;
+                const float v = (float(y) + 0.5f) * float(h) / 748 - 0.5f;
+                const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+                const float fx = u - float(x0), fy = v - float(y0);
+                for (int c = 0; c < 3; ++c) {
+                    const float top = texel(x0, y0, c) + (texel(x0 + 1, y0, c) - texel(x0, y0, c)) * fx;
+                    const float bottom = texel(x0, y0 + 1, c) + (texel(x0 + 1, y0 + 1, c) - texel(x0, y0 + 1, c)) * fx;
+                    const float stretched = top + (bottom - top) * fy;
+                    const int painted = whole.rgba[std::size_t(y * 1440 + x) * 4 + std::size_t(c)];
+                    worst = std::max(worst, int(std::lround(std::abs(stretched - float(painted)))));
+                }
+            }
+        EXPECT_LE(worst, 2) << (dark ? "dark" : "light");
+    }
 }
 
 TEST(Backdrop, GlowsBlendOverThePaleOrDarkBase) {

@@ -39,10 +39,7 @@ void update(LauncherApp& app, ui::Frame& frame) {
 
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     const ui::Rect screen{0, 0, size.x, size.y};
-    // The backdrop changes only with the window's size and the palette. Its glows
-    // have no edges: a quarter of the pixels each way, stretched, looks the same
-    // and costs a sixteenth of the painting.
-    constexpr float kBackdropDetail = 0.25f;
+    // The backdrop changes only with the window's size and the palette.
     ui::draw_cached_layer(
         ImGui::GetBackgroundDrawList(), screen, (app.palette.dark ? 1 : 0) + (app.palette.high_contrast ? 2 : 0),
         [&](int w, int h) { return paint_backdrop(screen, w, h, app.palette); }, kBackdropDetail);
