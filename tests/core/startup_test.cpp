@@ -58,8 +58,9 @@ TEST(Startup, FilesThatHoldWhatWouldBeWrittenAreLeftAlone) {
     const auto age = [&] {
         for (const auto& file : {settings, installed}) std::filesystem::last_write_time(file, an_hour_ago);
     };
+    // Not compared for equality: Windows keeps file times in steps of 100 ns.
     const auto untouched = [&](const std::filesystem::path& file) {
-        return std::filesystem::last_write_time(file) == an_hour_ago;
+        return std::filesystem::last_write_time(file) < an_hour_ago + std::chrono::minutes(1);
     };
 
     age();

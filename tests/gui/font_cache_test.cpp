@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "gui/harness.h"
@@ -212,50 +213,93 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
     }
 }
 
-// Copies `file` into `folder`; false when the system has no such file.
-bool copy_face(const std::filesystem::path& file, const std::filesystem::path& folder) {
+// Copies `file` to `to`; false when there is no such file.
+bool copy_face(const std::filesystem::path& file, const std::filesystem::path& to) {
     std::error_code ec;
-    return std::filesystem::copy_file(file, folder / file.filename(), ec);
+    return std::filesystem::copy_file(file, to, ec);
 }
 
-// Fontconfig asked for a folder of the test's own (a name with accents and a space)
-// instead of the system's fonts: first the DejaVu faces, later Inter too.
+// The system's faces taken from a folder of the test's own (a name with accents and
+// a space): through fontconfig on Linux, as the Windows folder's "Fonts" on Windows.
+// First some faces, then `install` adds one the system then prefers.
+class OwnFonts {
+public:
+    explicit OwnFonts(const std::filesystem::path& root) : root_(root / platform::path_from_utf8("José Núñez")) {}
+
+#ifdef _WIN32
+    // Wine has no Segoe UI: the faces beside the program stand in, the monospace one
+    // copied into the folder as Consolas, and the proportional one comes later as Segoe UI.
+    std::optional<std::string> set_up() {
+        shipped_ = platform::find_fonts();
+        if (!shipped_.regular || !shipped_.mono) return "no faces beside the test program";
+        if (!platform::create_dirs(folder()) || !copy_face(*shipped_.mono, folder() / "consola.ttf"))
+            return "the folder cannot be made";
+        env_.emplace("WINDIR", root_);
+        return std::nullopt;
+    }
+    std::filesystem::path folder() const { return root_ / "Fonts"; }
+    bool install() { return copy_face(*shipped_.regular, folder() / "segoeui.ttf"); }
+
+private:
+    platform::FontFiles shipped_;
+#else
+    std::optional<std::string> set_up() {
+        const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+        if (!platform::create_dirs(folder())) return "the folder cannot be made";
+        for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
+            if (!copy_face(dejavu / face, folder() / face)) return "the DejaVu fonts are not installed";
+        const auto config = root_ / "fonts.conf";
+        if (!platform::write_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                              platform::path_to_utf8(folder()) + "</dir></fontconfig>\n"))
+            return "the configuration cannot be written";
+        env_.emplace("FONTCONFIG_FILE", config);
+        return std::nullopt;
+    }
+    std::filesystem::path folder() const { return root_ / "fonts"; }
+    bool install() {
+        const std::filesystem::path inter = "/usr/share/fonts/opentype/inter";
+        return copy_face(inter / "Inter-Regular.otf", folder() / "Inter-Regular.otf") &&
+               copy_face(inter / "Inter-SemiBold.otf", folder() / "Inter-SemiBold.otf");
+    }
+#endif
+
+private:
+    std::filesystem::path root_;
+    std::optional<test::ScopedEnv> env_;
+};
+
+bool same_faces(const platform::FontFiles& a, const platform::FontFiles& b) {
+    return a.regular == b.regular && a.bold == b.bold && a.mono == b.mono && a.symbols == b.symbols;
+}
+
 TEST(FontCache, AStartTakesTheFacesTheCacheNamesUntilTheSystemNamesOthers) {
     test::TempDir dir;
-    const auto folder = dir.path() / platform::path_from_utf8("José Núñez fonts");
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
-    const std::filesystem::path inter = "/usr/share/fonts/opentype/inter";
-    if (!copy_face(dejavu / "DejaVuSans.ttf", folder) || !copy_face(dejavu / "DejaVuSans-Bold.ttf", folder) ||
-        !copy_face(dejavu / "DejaVuSansMono.ttf", folder))
-        GTEST_SKIP() << "the DejaVu fonts are not installed";
-    const auto config = dir.path() / "fonts.conf";
-    ASSERT_TRUE(platform::write_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
-                                                 platform::path_to_utf8(folder) + "</dir></fontconfig>\n"));
-    test::ScopedEnv fontconfig("FONTCONFIG_FILE", config);
+    OwnFonts fonts(dir.path());
+    if (const auto missing = fonts.set_up()) GTEST_SKIP() << *missing;
     const FontCache cache{dir.path() / "atlas.cache"};
 
     { test::FontContext first(1, cache); }  // baked and saved
     const ReadFonts read = read_cached_fonts(cache);
     ASSERT_TRUE(read.atlas);
     EXPECT_TRUE(read.unconfirmed);
-    ASSERT_TRUE(read.files.regular);
-    EXPECT_EQ(read.files.regular->parent_path(), folder);
-    EXPECT_EQ(read.files.regular, platform::find_fonts().regular);
+    EXPECT_TRUE(same_faces(read.files, platform::find_fonts()));
+    ASSERT_TRUE(read.files.mono);
+    EXPECT_EQ(read.files.mono->parent_path(), fonts.folder());
     EXPECT_FALSE(faces_changed(read.faces_id));
 
-    // Inter comes: a start still takes the atlas on the cache's word, and the question
-    // asked once the window shows says the faces are not the system's any more.
-    if (!copy_face(inter / "Inter-Regular.otf", folder) || !copy_face(inter / "Inter-SemiBold.otf", folder))
-        GTEST_SKIP() << "the Inter fonts are not installed";
+    // A face comes that the system prefers: a start still takes the atlas on the
+    // cache's word, and the question asked once the window shows says the faces are
+    // not the system's any more.
+    ASSERT_TRUE(fonts.install());
     EXPECT_TRUE(faces_changed(read.faces_id));
     EXPECT_TRUE(read_cached_fonts(cache).atlas);
-    // Baked anew for the system's faces (what the window then does), the cache names Inter.
+    // Baked anew for the system's faces (what the window then does), the cache names them.
     { test::FontContext second(1, cache); }
     const ReadFonts renewed = read_cached_fonts(cache);
     ASSERT_TRUE(renewed.atlas);
+    EXPECT_TRUE(same_faces(renewed.files, platform::find_fonts()));
     ASSERT_TRUE(renewed.files.regular);
-    EXPECT_EQ(renewed.files.regular->filename(), "Inter-Regular.otf");
+    EXPECT_EQ(renewed.files.regular->parent_path(), fonts.folder());
     EXPECT_FALSE(faces_changed(renewed.faces_id));
 
     // A face the cache names changed on disk: the system is asked, and the faces are
