@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
 
     // The baked atlas is read before the window opens, for the faces it names; the
     // system is asked for its faces once the window shows. A picture run only reads
-    // the cache. (Read on another thread, it slowed the window's opening more than
-    // it took: both threads map files into the one address space.)
+    // the cache. (Read on another thread, it slowed SDL's start by more than it saved.)
     const ov::FontCache font_cache{paths.font_cache(), !screenshot};
     ov::ReadFonts fonts = ov::read_cached_fonts(font_cache);
     if (fonts.unconfirmed) desc.fonts_outdated = [faces = fonts.faces_id] { return ov::faces_changed(faces); };
