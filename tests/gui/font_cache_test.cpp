@@ -18,6 +18,7 @@
 
 #include "gui/harness.h"
 #include "platform/platform.h"
+#include "support/own_fonts.h"
 #include "support/temp_dir.h"
 #include "theme/fonts.h"
 
@@ -213,68 +214,13 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
     }
 }
 
-// Copies `file` to `to`; false when there is no such file.
-bool copy_face(const std::filesystem::path& file, const std::filesystem::path& to) {
-    std::error_code ec;
-    return std::filesystem::copy_file(file, to, ec);
-}
-
-// The system's faces taken from a folder of the test's own (a name with accents and
-// a space): through fontconfig on Linux, as the Windows folder's "Fonts" on Windows.
-// First some faces, then `install` adds one the system then prefers.
-class OwnFonts {
-public:
-    explicit OwnFonts(const std::filesystem::path& root) : root_(root / platform::path_from_utf8("José Núñez")) {}
-
-#ifdef _WIN32
-    // Wine has no Segoe UI: the faces beside the program stand in, the monospace one
-    // copied into the folder as Consolas, and the proportional one comes later as Segoe UI.
-    std::optional<std::string> set_up() {
-        shipped_ = platform::find_fonts();
-        if (!shipped_.regular || !shipped_.mono) return "no faces beside the test program";
-        if (!platform::create_dirs(folder()) || !copy_face(*shipped_.mono, folder() / "consola.ttf"))
-            return "the folder cannot be made";
-        env_.emplace("WINDIR", root_);
-        return std::nullopt;
-    }
-    std::filesystem::path folder() const { return root_ / "Fonts"; }
-    bool install() { return copy_face(*shipped_.regular, folder() / "segoeui.ttf"); }
-
-private:
-    platform::FontFiles shipped_;
-#else
-    std::optional<std::string> set_up() {
-        const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
-        if (!platform::create_dirs(folder())) return "the folder cannot be made";
-        for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
-            if (!copy_face(dejavu / face, folder() / face)) return "the DejaVu fonts are not installed";
-        const auto config = root_ / "fonts.conf";
-        if (!platform::write_file(config, "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
-                                              platform::path_to_utf8(folder()) + "</dir></fontconfig>\n"))
-            return "the configuration cannot be written";
-        env_.emplace("FONTCONFIG_FILE", config);
-        return std::nullopt;
-    }
-    std::filesystem::path folder() const { return root_ / "fonts"; }
-    bool install() {
-        const std::filesystem::path inter = "/usr/share/fonts/opentype/inter";
-        return copy_face(inter / "Inter-Regular.otf", folder() / "Inter-Regular.otf") &&
-               copy_face(inter / "Inter-SemiBold.otf", folder() / "Inter-SemiBold.otf");
-    }
-#endif
-
-private:
-    std::filesystem::path root_;
-    std::optional<test::ScopedEnv> env_;
-};
-
 bool same_faces(const platform::FontFiles& a, const platform::FontFiles& b) {
     return a.regular == b.regular && a.bold == b.bold && a.mono == b.mono && a.symbols == b.symbols;
 }
 
 TEST(FontCache, AStartTakesTheFacesTheCacheNamesUntilTheSystemNamesOthers) {
     test::TempDir dir;
-    OwnFonts fonts(dir.path());
+    test::OwnFonts fonts(dir.path());
     if (const auto missing = fonts.set_up()) GTEST_SKIP() << *missing;
     const FontCache cache{dir.path() / "atlas.cache"};
 

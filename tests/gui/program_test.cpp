@@ -8,11 +8,11 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <system_error>
 
 #include "gui/run_program.h"
 #include "platform/platform.h"
 #include "support/on_path.h"
+#include "support/own_fonts.h"
 #include "support/temp_dir.h"
 #include "ui/image.h"
 
@@ -105,26 +105,13 @@ TEST(Program, WithoutOpenGl3AMessageBoxSaysWhatIsMissing) {
 }
 
 // The fonts a start took on the cache's word are baked anew once the system names
-// others (here Inter, installed after the cache was made): the window is drawn
+// others (a face installed after the cache was made): the window is drawn
 // again with them, as a start that found no cache draws it.
 TEST(Program, FontsTheSystemNoLongerPicksAreBakedAnewOnceTheWindowShows) {
     if (!test::on_path("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
-    const std::filesystem::path inter = "/usr/share/fonts/opentype/inter";
     test::TempDir dir;
-    const auto folder = dir.path() / platform::path_from_utf8("José Núñez fonts");
-    ASSERT_TRUE(platform::create_dirs(folder));
-    const auto copy = [&](const std::filesystem::path& file) {
-        std::error_code ec;
-        return std::filesystem::copy_file(file, folder / file.filename(), ec);
-    };
-    if (!copy(dejavu / "DejaVuSans.ttf") || !copy(dejavu / "DejaVuSans-Bold.ttf") ||
-        !copy(dejavu / "DejaVuSansMono.ttf"))
-        GTEST_SKIP() << "the DejaVu fonts are not installed";
-    ASSERT_TRUE(platform::write_file(
-        dir.path() / "fonts.conf",
-        "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + platform::path_to_utf8(folder) + "</dir></fontconfig>\n"));
-    test::ScopedEnv fontconfig("FONTCONFIG_FILE", dir.path() / "fonts.conf");
+    test::OwnFonts fonts(dir.path());
+    if (const auto missing = fonts.set_up()) GTEST_SKIP() << *missing;
     test::ScopedEnv asan("ASAN_OPTIONS", "detect_leaks=0");
     struct DataFolders {
         test::ScopedEnv roaming, local;
@@ -140,8 +127,7 @@ TEST(Program, FontsTheSystemNoLongerPicksAreBakedAnewOnceTheWindowShows) {
         ASSERT_TRUE(status) << status.error();
         ASSERT_TRUE(status->success) << status->text;
     }
-    if (!copy(inter / "Inter-Regular.otf") || !copy(inter / "Inter-SemiBold.otf"))
-        GTEST_SKIP() << "the Inter fonts are not installed";
+    if (!fonts.install()) GTEST_SKIP() << "the face to install is missing";
     const auto picture = [&](const char* name) -> std::optional<ui::Image> {
         const DataFolders folders(dir.path() / name);
         const auto shot = dir.path() / (std::string(name) + ".png");
