@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "app/launcher_app.h"
-#include "app/list_model.h"
+#include "engine/launcher_app.h"
+#include "engine/list_model.h"
 #include "catalog/catalog.h"
 #include "catalog/default_catalog.h"
 #include "i18n/translate.h"

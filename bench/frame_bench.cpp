@@ -8,15 +8,15 @@
 #include <cmath>
 #include <string>
 
-#include "app/launcher_app.h"
-#include "app/views/frame_update.h"
-#include "app/views/views.h"
-#include "aurora/aurora.h"
+#include "engine/launcher_app.h"
+#include "views/frame_update.h"
+#include "views/views.h"
+#include "look/aurora.h"
 #include "base/palette.h"
 #include "catalog/catalog.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
-#include "theme/fonts.h"
+#include "look/fonts.h"
 #include "ui/access.h"
 #include "ui/text.h"
 

@@ -22,7 +22,7 @@ endif()
 # Regenerated when a picture changes; written only when its content differs.
 function(suiteov_embed_assets out_file)
   set(body "// Generated from assets/ when CMake configures; do not edit.\n")
-  string(APPEND body "#include \"theme/assets.h\"\n\nnamespace ov::assets {\n")
+  string(APPEND body "#include \"look/assets.h\"\n\nnamespace ov::assets {\n")
   foreach(entry IN LISTS ARGN)
     string(REPLACE "=" ";" parts "${entry}")
     list(GET parts 0 name)
@@ -48,10 +48,9 @@ suiteov_embed_assets("${SUITEOV_ASSETS_CPP}"
 # The toolkit, the look and the views.
 file(GLOB GUI_SOURCES CONFIGURE_DEPENDS
   "${SUITEOV_ROOT}/src/ui/*.cpp"
-  "${SUITEOV_ROOT}/src/theme/*.cpp"
-  "${SUITEOV_ROOT}/src/aurora/*.cpp"
-  "${SUITEOV_ROOT}/src/app/views/*.cpp"
-  "${SUITEOV_ROOT}/src/dialogs/*.cpp")
+  "${SUITEOV_ROOT}/src/look/*.cpp"
+  "${SUITEOV_ROOT}/src/views/*.cpp"
+  "${SUITEOV_ROOT}/src/views/dialogs/*.cpp")
 
 add_library(suiteov_gui STATIC ${GUI_SOURCES} "${SUITEOV_ASSETS_CPP}")
 target_include_directories(suiteov_gui PUBLIC "${SUITEOV_ROOT}/src")

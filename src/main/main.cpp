@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/launcher_app.h"
-#include "app/views/frame_update.h"
-#include "app/views/view_common.h"
+#include "engine/launcher_app.h"
+#include "views/frame_update.h"
+#include "views/view_common.h"
 #include "i18n/translate.h"
 #include "platform/platform.h"
 #include "store/paths.h"
 #include "store/settings.h"
-#include "theme/app_icon.h"
-#include "theme/assets.h"
-#include "theme/fonts.h"
+#include "look/app_icon.h"
+#include "look/assets.h"
+#include "look/fonts.h"
 #include "ui/image.h"
 #include "ui/screenshot.h"
 #include "ui/shell.h"

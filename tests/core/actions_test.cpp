@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "app/frame_steps.h"
-#include "app/job_queue.h"
+#include "engine/frame_steps.h"
+#include "engine/job_queue.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 

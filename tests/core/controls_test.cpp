@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/controls.h"
+#include "engine/controls.h"
 #include "support/app_fixture.h"
 
 namespace ov {

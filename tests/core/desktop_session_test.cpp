@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/job_queue.h"
-#include "app/launcher_app.h"
+#include "engine/job_queue.h"
+#include "engine/launcher_app.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions.h"
-#include "app/feed_check.h"
-#include "app/frame_steps.h"
-#include "app/launcher_app.h"
+#include "engine/actions.h"
+#include "engine/feed_check.h"
+#include "engine/frame_steps.h"
+#include "engine/launcher_app.h"
 #include "catalog/minisign.h"
 #include "jobs/feed.h"
 #include "platform/platform.h"

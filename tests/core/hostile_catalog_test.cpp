@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions.h"
-#include "app/frame_steps.h"
-#include "app/launcher_app.h"
-#include "app/list_model.h"
+#include "engine/actions.h"
+#include "engine/frame_steps.h"
+#include "engine/launcher_app.h"
+#include "engine/list_model.h"
 #include "base/unicode.h"
 #include "catalog/catalog.h"
 #include "catalog/default_catalog.h"

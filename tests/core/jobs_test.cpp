@@ -24,10 +24,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/actions.h"
-#include "app/frame_steps.h"
-#include "app/job_queue.h"
-#include "app/launcher_app.h"
+#include "engine/actions.h"
+#include "engine/frame_steps.h"
+#include "engine/job_queue.h"
+#include "engine/launcher_app.h"
 #include "catalog/catalog.h"
 #include "i18n/translate.h"
 #include "platform/platform.h"

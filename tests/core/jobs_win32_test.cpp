@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/actions.h"
-#include "app/job_queue.h"
-#include "app/launcher_app.h"
+#include "engine/actions.h"
+#include "engine/job_queue.h"
+#include "engine/launcher_app.h"
 #include "catalog/catalog.h"
 #include "jobs/job.h"
 #include "platform/platform.h"

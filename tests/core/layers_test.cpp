@@ -18,50 +18,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A layer is the folder below src/ named after it, with everything under it.
 struct Layer {
     std::string_view name;
-    std::vector<std::string_view> folders;  // below src/; the longest match decides
-    std::vector<std::string_view> uses;     // the layers below it that it may include
-    bool draws = false;                     // may include ImGui, SDL and OpenGL
+    std::vector<std::string_view> uses;  // the layers below it that it may include
+    bool draws = false;                  // may include ImGui, SDL and OpenGL
 };
 
 // Lowest first: a layer uses only layers listed before it.
 const std::vector<Layer>& layers() {
     static const std::vector<Layer> all = {
-        {"platform", {"platform"}, {}},
-        {"base", {"base"}, {"platform"}},
-        {"store", {"store"}, {"platform", "base"}},
-        {"catalog", {"catalog"}, {"platform", "base", "store"}},
-        {"i18n", {"i18n"}, {"platform", "base", "store", "catalog"}},
-        {"jobs", {"jobs"}, {"platform", "base", "store", "catalog", "i18n"}},
-        {"engine", {"app"}, {"platform", "base", "store", "catalog", "i18n", "jobs"}},
-        {"toolkit", {"ui"}, {"platform", "base"}, true},
-        {"look", {"theme", "aurora"}, {"platform", "base", "store", "catalog", "i18n", "toolkit"}, true},
-        {"views",
-         {"app/views", "dialogs"},
-         {"platform", "base", "store", "catalog", "i18n", "jobs", "engine", "toolkit", "look"},
-         true},
-        {"entry",
-         {"main"},
-         {"platform", "base", "store", "catalog", "i18n", "jobs", "engine", "toolkit", "look", "views"},
-         true},
+        {"platform", {}},
+        {"base", {"platform"}},
+        {"store", {"platform", "base"}},
+        {"catalog", {"platform", "base", "store"}},
+        {"i18n", {"platform", "base", "store", "catalog"}},
+        {"jobs", {"platform", "base", "store", "catalog", "i18n"}},
+        {"engine", {"platform", "base", "store", "catalog", "i18n", "jobs"}},
+        {"ui", {"platform", "base"}, true},
+        {"look", {"platform", "base", "store", "catalog", "i18n", "ui"}, true},
+        {"views", {"platform", "base", "store", "catalog", "i18n", "jobs", "engine", "ui", "look"}, true},
+        {"main", {"platform", "base", "store", "catalog", "i18n", "jobs", "engine", "ui", "look", "views"}, true},
     };
     return all;
 }
 
-// The layer of a path below src/, if any: "app/launcher_app.h" is the engine's,
-// "app/views/cards_view.h" the views'.
+// The layer of a path below src/, if any: the one named by its first folder.
 std::optional<std::size_t> layer_of(std::string_view path) {
-    std::optional<std::size_t> found;
-    std::size_t longest = 0;
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    const std::string_view folder = path.substr(0, slash);
     for (std::size_t i = 0; i < layers().size(); ++i)
-        for (std::string_view folder : layers()[i].folders)
-            if (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/' &&
-                folder.size() > longest) {
-                found = i;
-                longest = folder.size();
-            }
-    return found;
+        if (layers()[i].name == folder) return i;
+    return std::nullopt;
 }
 
 std::string_view name_of(std::size_t layer) { return layers()[layer].name; }
@@ -121,15 +110,16 @@ std::vector<Include> includes_of(const fs::path& src, const std::vector<std::str
     return found;
 }
 
-TEST(Layers, TheTableIsOrderedAndFindsTheLongestFolder) {
+TEST(Layers, TheTableIsOrderedAndAFileIsInTheLayerOfItsFolder) {
     for (std::size_t i = 0; i < layers().size(); ++i)
         for (std::string_view used : layers()[i].uses) {
             const auto below = std::find_if(layers().begin(), layers().begin() + std::ptrdiff_t(i),
                                             [&](const Layer& l) { return l.name == used; });
             EXPECT_NE(below, layers().begin() + std::ptrdiff_t(i)) << layers()[i].name << " uses " << used;
         }
-    EXPECT_EQ(name_of(*layer_of("app/views/views.h")), "views");
-    EXPECT_EQ(name_of(*layer_of("app/launcher_app.h")), "engine");
+    EXPECT_EQ(name_of(*layer_of("views/views.h")), "views");
+    EXPECT_EQ(name_of(*layer_of("engine/launcher_app.h")), "engine");
+    EXPECT_EQ(name_of(*layer_of("views/dialogs/modal.h")), "views");
     EXPECT_EQ(name_of(*layer_of("platform/posix/case_posix.cpp")), "platform");
     EXPECT_EQ(layer_of("apple/x.h"), std::nullopt);
 }
@@ -160,7 +150,7 @@ TEST(Layers, EveryIncludeGoesToALayerItStandsOn) {
             faults.push_back(where + "<" + inc.header + "> belongs behind the platform layer");
         if (is_toolkit_header(inc.header) && !layers()[*from].draws)
             faults.push_back(where + std::string(name_of(*from)) + " includes <" + inc.header +
-                             ">; only the toolkit, the look and the views draw");
+                             ">; only ui, look, views and main draw");
     }
     std::string text;
     for (const std::string& f : faults) text += f + "\n";

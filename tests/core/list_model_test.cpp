@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "app/launcher_app.h"
-#include "app/frame_steps.h"
-#include "app/list_model.h"
+#include "engine/launcher_app.h"
+#include "engine/frame_steps.h"
+#include "engine/list_model.h"
 #include "support/app_fixture.h"
 
 namespace ov {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/list_model.h"
+#include "engine/list_model.h"
 #include "jobs/feed.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/launcher_app.h"
+#include "engine/launcher_app.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 

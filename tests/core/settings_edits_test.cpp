@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/launcher_app.h"
-#include "app/settings_edits.h"
+#include "engine/launcher_app.h"
+#include "engine/settings_edits.h"
 #include "support/app_fixture.h"
 
 namespace ov {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/frame_steps.h"
+#include "engine/frame_steps.h"
 #include "catalog/default_catalog.h"
 #include "platform/platform.h"
 #include "store/installed.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/launcher_app.h"
-#include "app/views/views.h"
+#include "engine/launcher_app.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
 #include "ui/access.h"

@@ -1,4 +1,4 @@
-#include "theme/app_icon.h"
+#include "look/app_icon.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 
 #include "gui/harness.h"
-#include "theme/assets.h"
+#include "look/assets.h"
 #include "ui/context.h"
 #include "ui/image.h"
 

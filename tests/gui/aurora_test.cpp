@@ -1,4 +1,4 @@
-#include "aurora/aurora.h"
+#include "look/aurora.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/views/buttons.h"
+#include "views/buttons.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/launcher_app.h"
+#include "engine/launcher_app.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/views/cards_view.h"
+#include "views/cards_view.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/launcher_app.h"
-#include "app/list_model.h"
+#include "engine/launcher_app.h"
+#include "engine/list_model.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
-#include "theme/primitives.h"
+#include "look/primitives.h"
 
 namespace ov {
 namespace {

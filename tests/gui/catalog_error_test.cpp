@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "app/launcher_app.h"
-#include "app/views/views.h"
+#include "engine/launcher_app.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "platform/platform.h"

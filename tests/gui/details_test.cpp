@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/launcher_app.h"
-#include "app/views/views.h"
+#include "engine/launcher_app.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"

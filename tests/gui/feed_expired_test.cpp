@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "app/controls.h"
-#include "app/launcher_app.h"
-#include "app/views/views.h"
+#include "engine/controls.h"
+#include "engine/launcher_app.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "jobs/feed.h"

@@ -1,7 +1,7 @@
 // The baked atlas kept between runs: read back as it was written, refused when
 // damaged or made for other inputs, used by install_fonts in place of baking, and
 // taken at start for the faces it names until the system names others.
-#include "theme/font_cache.h"
+#include "look/font_cache.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -20,7 +20,7 @@
 #include "platform/platform.h"
 #include "support/own_fonts.h"
 #include "support/temp_dir.h"
-#include "theme/fonts.h"
+#include "look/fonts.h"
 
 namespace ov {
 namespace {

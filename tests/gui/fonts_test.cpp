@@ -1,4 +1,4 @@
-#include "theme/fonts.h"
+#include "look/fonts.h"
 
 #include <gtest/gtest.h>
 

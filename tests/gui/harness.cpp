@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "theme/fonts.h"
+#include "look/fonts.h"
 
 namespace ov::test {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "theme/fonts.h"
+#include "look/fonts.h"
 #include "ui/context.h"
 #include "ui/frame.h"
 #include "ui/shell.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/harness.h"
-#include "theme/fonts.h"
+#include "look/fonts.h"
 #include "ui/context.h"
 #include "ui/shell.h"
 #include "ui/text.h"

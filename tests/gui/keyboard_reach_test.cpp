@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "app/frame_steps.h"
-#include "app/launcher_app.h"
-#include "app/views/keyboard.h"
-#include "app/views/views.h"
+#include "engine/frame_steps.h"
+#include "engine/launcher_app.h"
+#include "views/keyboard.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"

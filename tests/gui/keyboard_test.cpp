@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
-#include "app/launcher_app.h"
-#include "app/views/keyboard.h"
+#include "engine/launcher_app.h"
+#include "views/keyboard.h"
 #include "ui/focus.h"
-#include "app/views/views.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
 

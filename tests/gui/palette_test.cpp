@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "gui/harness.h"
-#include "theme/style.h"
+#include "look/style.h"
 
 namespace ov {
 namespace {

@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "app/views/frame_update.h"
+#include "views/frame_update.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"
-#include "theme/fonts.h"
+#include "look/fonts.h"
 #include "ui/context.h"
 #include "ui/gl_textures.h"
 #include "ui/present.h"

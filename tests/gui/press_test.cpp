@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/launcher_app.h"
-#include "app/views/views.h"
+#include "engine/launcher_app.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
 

@@ -1,10 +1,10 @@
-#include "theme/primitives.h"
+#include "look/primitives.h"
 
 #include <gtest/gtest.h>
 
 #include "gui/harness.h"
 #include "platform/platform.h"
-#include "theme/fonts.h"
+#include "look/fonts.h"
 
 namespace ov {
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "app/launcher_app.h"
-#include "app/views/views.h"
+#include "engine/launcher_app.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "app/views/table_view.h"
+#include "views/table_view.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/launcher_app.h"
-#include "app/list_model.h"
-#include "app/views/views.h"
+#include "engine/launcher_app.h"
+#include "engine/list_model.h"
+#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"

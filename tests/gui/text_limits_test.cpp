@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/harness.h"
-#include "theme/fonts.h"
+#include "look/fonts.h"
 
 namespace ov {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
-#include "app/actions.h"
-#include "app/launcher_app.h"
+#include "engine/actions.h"
+#include "engine/launcher_app.h"
 #include "catalog/catalog.h"
 #include "support/temp_dir.h"
 
