@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "engine/launcher_app.h"
-#include "engine/list_model.h"
 #include "catalog/catalog.h"
 #include "catalog/default_catalog.h"
+#include "engine/launcher_app.h"
+#include "engine/list_model.h"
 #include "i18n/translate.h"
 #include "store/installed.h"
 #include "store/settings.h"
@@ -26,8 +26,8 @@ std::string catalog_of(int apps) {
         const std::string n = std::to_string(i);
         text += "[[apps]]\nid = \"app" + n + "\"\nname = \"Orvane App " + n + "\"\ntagline = \"Tagline " + n +
                 "\"\npublisher = \"Maker " + std::to_string(i % 17) + "\"\ncolor = [10, 20, 30]\n" +
-                "releases = [ { version = \"1." + n + ".0\", date = \"2026-0" + std::to_string(1 + i % 9) +
-                "-1" + std::to_string(i % 9) + "\", size_mb = 12.5, notes = [\"A note.\"] } ]\n\n";
+                "releases = [ { version = \"1." + n + ".0\", date = \"2026-0" + std::to_string(1 + i % 9) + "-1" +
+                std::to_string(i % 9) + "\", size_mb = 12.5, notes = [\"A note.\"] } ]\n\n";
     }
     return text;
 }
@@ -50,7 +50,9 @@ void BM_VisibleGroups(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_VisibleGroups)
-    ->ArgsProduct({{6, 1000, 10000}, {static_cast<long>(ov::SortKey::Suite), static_cast<long>(ov::SortKey::NameAz)}, {0, 1}})
+    ->ArgsProduct({{6, 1000, 10000},
+                   {static_cast<long>(ov::SortKey::Suite), static_cast<long>(ov::SortKey::NameAz)},
+                   {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // installed.json and settings.json with many entries: read and written whole.

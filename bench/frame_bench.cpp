@@ -8,17 +8,17 @@
 #include <cmath>
 #include <string>
 
-#include "engine/launcher_app.h"
-#include "views/frame_update.h"
-#include "views/views.h"
-#include "look/aurora.h"
 #include "base/palette.h"
 #include "catalog/catalog.h"
+#include "engine/launcher_app.h"
 #include "gui/harness.h"
-#include "support/app_fixture.h"
+#include "look/aurora.h"
 #include "look/fonts.h"
+#include "support/app_fixture.h"
 #include "ui/access.h"
 #include "ui/text.h"
+#include "views/frame_update.h"
+#include "views/views.h"
 
 namespace {
 

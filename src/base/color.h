@@ -26,9 +26,7 @@ constexpr std::uint8_t alpha(Color c) { return std::uint8_t(c >> 24); }
 constexpr Color with_alpha(Color c, std::uint8_t a) { return (c & 0x00FFFFFFu) | (Color(a) << 24); }
 
 namespace detail {
-constexpr std::uint8_t clamp_byte(double v) {
-    return v <= 0 ? 0 : v >= 255 ? 255 : std::uint8_t(v + 0.5);
-}
+constexpr std::uint8_t clamp_byte(double v) { return v <= 0 ? 0 : v >= 255 ? 255 : std::uint8_t(v + 0.5); }
 }  // namespace detail
 
 // The straight colour that paints like the premultiplied (r, g, b, a).
@@ -40,8 +38,8 @@ constexpr Color from_premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t 
 
 constexpr Color to_premultiplied(Color c) {
     const double k = alpha(c) / 255.0;
-    return rgba(detail::clamp_byte(red(c) * k), detail::clamp_byte(green(c) * k),
-                detail::clamp_byte(blue(c) * k), alpha(c));
+    return rgba(detail::clamp_byte(red(c) * k), detail::clamp_byte(green(c) * k), detail::clamp_byte(blue(c) * k),
+                alpha(c));
 }
 
 // Multiplies all four premultiplied channels by `factor`, each rounded to the

@@ -26,9 +26,7 @@ public:
     }
     template <class T>
         requires std::is_trivially_copyable_v<T>
-    void add(const T& value) {
-        add(&value, sizeof value);
-    }
+    void add(const T& value) { add(&value, sizeof value); }
     std::uint64_t value() const { return h_; }
 
 private:

@@ -157,8 +157,7 @@ struct Fields {
         const std::string wanted = "key \"" + std::string(key) + "\" must be three integers from 0 to 255";
         const toml::array* items = value->as_array();
         if (!items) return fail(*value, wanted + ", not " + std::string(with_article(value->type())));
-        if (items->size() != 3)
-            return fail(*value, wanted + ", not " + std::to_string(items->size()) + " values");
+        if (items->size() != 3) return fail(*value, wanted + ", not " + std::to_string(items->size()) + " values");
         for (std::size_t i = 0; i < 3; ++i) {
             const toml::node& item = *items->get(i);
             const auto* component = item.as_integer();
@@ -215,11 +214,10 @@ bool read_release(Fields& f, Release& out) {
 bool read_app(Fields& f, AppEntry& out) {
     if (!f.required_text("id", out.id)) return false;
     f.where += " (\"" + out.id + "\")";
-    return f.required_text("name", out.name) && f.text("tagline", out.tagline) &&
-           f.text("headline", out.headline) && f.text("about", out.about) && f.colour("color", out.color) &&
-           f.colour("ink_light", out.ink_light) && f.colour("ink_dark", out.ink_dark) &&
-           f.text("kind", out.kind) && f.text("publisher", out.publisher) && f.text("website", out.website) &&
-           f.text("platforms", out.platforms) && f.text("program", out.program) &&
+    return f.required_text("name", out.name) && f.text("tagline", out.tagline) && f.text("headline", out.headline) &&
+           f.text("about", out.about) && f.colour("color", out.color) && f.colour("ink_light", out.ink_light) &&
+           f.colour("ink_dark", out.ink_dark) && f.text("kind", out.kind) && f.text("publisher", out.publisher) &&
+           f.text("website", out.website) && f.text("platforms", out.platforms) && f.text("program", out.program) &&
            f.texts("program_args", out.program_args) && f.flag("coming_soon", out.coming_soon) &&
            f.text("glyph", out.glyph) && f.records("features", "feature", out.features, read_feature) &&
            f.records("shots", "shot", out.shots, read_shot) &&
@@ -289,7 +287,8 @@ std::optional<std::size_t> too_deep_at(std::string_view text) {
             if (c != ',') open.pop_back();
         }
         if (c == '\n') line_start = true;
-        else if (c != ' ' && c != '\t' && c != '\r') line_start = false;
+        else if (c != ' ' && c != '\t' && c != '\r')
+            line_start = false;
         if (header + 2 * dots + open.size() > kMaxDepth)
             return 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i), '\n');
     }
@@ -326,8 +325,8 @@ bool date_without_time_at(std::string_view text, std::size_t i) {
     const auto digit = [&](std::size_t k) { return text[k] >= '0' && text[k] <= '9'; };
     for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9})
         if (!digit(i + k)) return false;
-    return text[i + 4] == '-' && text[i + 7] == '-' && (text[i + 10] == 'T' || text[i + 10] == 't') &&
-           !digit(i + 11) && starts_value(text, i);
+    return text[i + 4] == '-' && text[i + 7] == '-' && (text[i + 10] == 'T' || text[i + 10] == 't') && !digit(i + 11) &&
+           starts_value(text, i);
 }
 
 // A value at `i` of ten characters with "-" as the fifth and eighth, a space, one digit
@@ -362,10 +361,9 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
     bool header_line = false;
     bool value_due = false;  // just after an array's "[" or ","
     const auto trap = [&](std::size_t at, std::string_view what) {
-        const auto column = static_cast<std::size_t>(
-            std::count_if(text.begin() + static_cast<std::ptrdiff_t>(line_begin),
-                          text.begin() + static_cast<std::ptrdiff_t>(at),
-                          [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+        const auto column = static_cast<std::size_t>(std::count_if(
+            text.begin() + static_cast<std::ptrdiff_t>(line_begin), text.begin() + static_cast<std::ptrdiff_t>(at),
+            [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
         return Trap{line, column + 1, what};
     };
     // The reader skips a byte-order mark.
@@ -375,7 +373,8 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
         const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#';
         if (value_due && !blank && c == '}') return trap(i, "expected a value or the closing ']' of the array");
         if (!blank) value_due = false;
-        if (text.substr(i, 2) == "\xC2\x85" || text.substr(i, 3) == "\xE2\x80\xA8" || text.substr(i, 3) == "\xE2\x80\xA9")
+        if (text.substr(i, 2) == "\xC2\x85" || text.substr(i, 3) == "\xE2\x80\xA8" ||
+            text.substr(i, 3) == "\xE2\x80\xA9")
             return trap(i, "a Unicode line break is allowed only in strings and comments");
         if (!header_line && date_without_time_at(text, i))
             return trap(i + 11, "a date followed by 'T' needs a time: HH:MM:SS");
@@ -410,7 +409,8 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
             bool checked = true;
             if (k < text.size() && text[k] == '[') {
                 if (k == i + 1) k = skip_blanks(k + 1);
-                else checked = false;
+                else
+                    checked = false;
             }
             if (checked && k < text.size() && text[k] != ']' && !starts_key(text[k]))
                 return trap(k, "a table header must hold a key: a bare key or a quoted one");
@@ -423,7 +423,8 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
             open.pop_back();
         }
         if (c == '\n') line_start = true;
-        else if (c != ' ' && c != '\t' && c != '\r') line_start = false;
+        else if (c != ' ' && c != '\t' && c != '\r')
+            line_start = false;
     }
     return std::nullopt;
 }
@@ -433,8 +434,10 @@ std::size_t code_point_length(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t n = 1;
     if ((lead & 0xE0) == 0xC0) n = 2;
-    else if ((lead & 0xF0) == 0xE0) n = 3;
-    else if ((lead & 0xF8) == 0xF0) n = 4;
+    else if ((lead & 0xF0) == 0xE0)
+        n = 3;
+    else if ((lead & 0xF8) == 0xF0)
+        n = 4;
     if (i + n > text.size()) return 1;
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
@@ -466,8 +469,8 @@ std::string AppEntry::initials() const {
 }
 
 const Release* AppEntry::latest(bool prereleases) const {
-    const auto it = std::find_if(releases.begin(), releases.end(),
-                                 [&](const Release& r) { return prereleases || !r.prerelease; });
+    const auto it =
+        std::find_if(releases.begin(), releases.end(), [&](const Release& r) { return prereleases || !r.prerelease; });
     return it == releases.end() ? nullptr : &*it;
 }
 
@@ -489,8 +492,8 @@ Result<Catalog> parse_catalog(std::string_view text) {
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const toml::parse_error& e = parsed.error();
-        return Error{std::string(e.description()) + " (line " + std::to_string(e.source().begin.line) +
-                     ", column " + std::to_string(e.source().begin.column) + ")"};
+        return Error{std::string(e.description()) + " (line " + std::to_string(e.source().begin.line) + ", column " +
+                     std::to_string(e.source().begin.column) + ")"};
     }
     const toml::table& root = parsed.table();
     Catalog catalog;
@@ -522,8 +525,7 @@ Result<Catalog> parse_catalog(std::string_view text) {
         Fields top{root, "the catalog", error};
         if (!top.moment("published", catalog.published) || !top.moment("expires", catalog.expires) ||
             !top.text("feed_url", catalog.feed_url) || !top.text("next_feed_url", catalog.next_feed_url) ||
-            !top.text("next_public_key", catalog.next_public_key) ||
-            !top.texts("revoked_keys", catalog.revoked_keys))
+            !top.text("next_public_key", catalog.next_public_key) || !top.texts("revoked_keys", catalog.revoked_keys))
             return Error{error};
     }
     const toml::node* apps = root.get("apps");

@@ -73,8 +73,8 @@ struct AppEntry {
 // A signed catalog that a publisher serves: where it is and the key it must be signed with.
 struct FeedSource {
     std::string url;
-    std::string public_key;                 // one key (kept for older catalogs)
-    std::vector<std::string> public_keys;   // or several
+    std::string public_key;                // one key (kept for older catalogs)
+    std::vector<std::string> public_keys;  // or several
 };
 
 struct Catalog {

@@ -6,7 +6,8 @@ namespace ov {
 namespace {
 
 // Written to disk byte for byte. Windows paths are literal strings so their backslashes stay.
-constexpr std::string_view catalog_text = R"toml(# Catálogo de la suite Orvane: cada app se describe en su propio bloque [[apps]].
+constexpr std::string_view catalog_text =
+    R"toml(# Catálogo de la suite Orvane: cada app se describe en su propio bloque [[apps]].
 # Con program y program_args, el botón «Abrir» inicia un programa de este equipo.
 # Con coming_soon = true, la app se muestra como próximamente y aún no se puede instalar.
 # glyph elige el logotipo dibujado: heron, finch, linnet, kestrel, plover o egret.

@@ -64,8 +64,7 @@ struct SignatureFile {
 std::optional<SignatureFile> read_signature_file(std::string_view text) {
     const auto lines = lines_of(text);
     // Four lines; anything after them (an empty line) is ignored, as minisign does.
-    if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
-        return std::nullopt;
+    if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) return std::nullopt;
     for (std::size_t i = 4; i < lines.size(); ++i)
         if (!trim(lines[i]).empty()) return std::nullopt;
     const auto first = from_base64(trim(lines[1]));

@@ -52,7 +52,8 @@ Progress job_progress(const LauncherApp& app, const AppEntry& entry) {
     if (!job) return {};
     float fraction = 1;
     if (job->stage == JobStage::Waiting) fraction = 0;
-    else if (job->stage == JobStage::Downloading) fraction = jobs::progress(*job);
+    else if (job->stage == JobStage::Downloading)
+        fraction = jobs::progress(*job);
     return {fraction, app.stage_text(job->kind, job->stage, job->done, job->total)};
 }
 

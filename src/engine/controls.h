@@ -27,7 +27,7 @@ struct MainButton {
     std::string label;
     bool primary = true;
     bool enabled = true;
-    bool progress = false;            // a progress pill instead of a button
+    bool progress = false;  // a progress pill instead of a button
     std::optional<Action> on_click;
     std::string spoken{};  // the label without its glyph, for a screen reader; empty: the label
 };
@@ -43,7 +43,7 @@ struct Progress {
 Progress job_progress(const LauncherApp& app, const AppEntry& entry);
 
 struct MenuItem {
-    std::string label;             // empty: a separator
+    std::string label;  // empty: a separator
     std::optional<Action> action;
 };
 

@@ -70,7 +70,8 @@ void plan_after_check(LauncherApp& app, std::int64_t at, bool failed, std::optio
 template <class Record>
 bool keep_aside(LauncherApp& app, const std::filesystem::path& file, const Loaded<Record>& loaded) {
     if (app.screenshot_path) return false;  // a picture writes nothing
-    if (loaded.state == FileState::Damaged) return json_file::keep_unreadable(file, loaded.bytes, now(app.clock)).has_value();
+    if (loaded.state == FileState::Damaged)
+        return json_file::keep_unreadable(file, loaded.bytes, now(app.clock)).has_value();
     return loaded.state != FileState::Unreadable;
 }
 
@@ -196,9 +197,7 @@ bool feed_out_of_date(const LauncherApp& app) {
     return app.feed.cache && app.feed.expires && now(app.clock) >= *app.feed.expires;
 }
 
-bool paused_by_feed(const LauncherApp& app, const AppEntry& entry) {
-    return entry.from_feed && feed_out_of_date(app);
-}
+bool paused_by_feed(const LauncherApp& app, const AppEntry& entry) { return entry.from_feed && feed_out_of_date(app); }
 
 void run_feed_schedule(LauncherApp& app, std::int64_t interval) {
     FeedState& feed = app.feed;
@@ -207,8 +206,8 @@ void run_feed_schedule(LauncherApp& app, std::int64_t interval) {
         feed.planned_for = interval;
         const std::int64_t last = app.settings.last_check.value_or(at);
         // Overdue now (at start, or after a longer interval was shortened): soon, at a random moment.
-        if (at >= last && static_cast<std::uint64_t>(at) - static_cast<std::uint64_t>(last) >=
-                              static_cast<std::uint64_t>(interval))
+        if (at >= last &&
+            static_cast<std::uint64_t>(at) - static_cast<std::uint64_t>(last) >= static_cast<std::uint64_t>(interval))
             feed.next_check_at = plus(at, static_cast<std::int64_t>(draw(app) * (kStartSpreadSeconds + 1)));
         else
             feed.next_check_at = plus(last, jittered(app, interval));

@@ -30,17 +30,17 @@ inline constexpr std::int64_t kFirstRetrySeconds = 60;
 inline constexpr std::int64_t kMaxRetryAfterSeconds = 24 * 60 * 60;
 
 struct FeedState {
-    std::optional<FeedSource> source;  // the [feed] of the user's catalog
-    std::vector<AppEntry> own;         // the user's apps as last read
-    std::optional<FeedCache> cache;    // the feed in use: taken and signed by a trusted key
-    std::vector<AppEntry> apps;        // its apps
+    std::optional<FeedSource> source;       // the [feed] of the user's catalog
+    std::vector<AppEntry> own;              // the user's apps as last read
+    std::optional<FeedCache> cache;         // the feed in use: taken and signed by a trusted key
+    std::vector<AppEntry> apps;             // its apps
     std::optional<std::int64_t> published;  // of the feed in use
     std::optional<std::int64_t> expires;
-    FeedTrust trust;                   // keys rotated to and revoked, the new home
-    bool trust_writable = true;        // false: the file could not be read, so it is left alone
+    FeedTrust trust;             // keys rotated to and revoked, the new home
+    bool trust_writable = true;  // false: the file could not be read, so it is left alone
     bool cache_writable = true;
     std::optional<FeedFetch> fetch;
-    std::optional<FeedPin> fetching;   // what the running fetch is checked against
+    std::optional<FeedPin> fetching;  // what the running fetch is checked against
     JobLimits limits;
     // The polite schedule: when the next scheduled check is due (seconds since the
     // epoch), for which interval it was planned, and failures in a row.

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "base/fingerprint.h"
 #include "engine/job_queue.h"
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
-#include "base/fingerprint.h"
 #include "i18n/translate.h"
 #include "store/installed.h"
 #include "store/json_file.h"
@@ -35,7 +35,8 @@ void advance_frame(LauncherApp& app) {
     if (const auto interval = check_interval(app.settings.check_every); interval && app.settings.last_check) {
         // A feed is asked politely (jitter, back-off); the user's own file is read on the dot.
         if (app.feed.source) run_feed_schedule(app, *interval);
-        else if (has_passed(*app.settings.last_check, now(app.clock), *interval)) app.check_now();
+        else if (has_passed(*app.settings.last_check, now(app.clock), *interval))
+            app.check_now();
     }
 
     const platform::Instant moment = app.clock.monotonic();
@@ -49,7 +50,8 @@ void advance_frame(LauncherApp& app) {
 
 void close_on_escape(LauncherApp& app) {
     if (app.lightbox) app.lightbox.reset();
-    else app.details.reset();
+    else
+        app.details.reset();
 }
 
 namespace {
@@ -74,7 +76,8 @@ void save_dirty(LauncherApp& app, platform::Instant moment) {
         if (!app.settings_writable ||
             save_changed(app.paths.settings(), settings_to_json(app.settings), app.settings_on_disk))
             app.settings_dirty = false;
-        else failed = app.paths.settings();
+        else
+            failed = app.paths.settings();
     }
     if (app.installed_dirty) {
         if (!app.installed_writable) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/launcher_app.h"
 #include "base/unicode.h"
+#include "engine/launcher_app.h"
 #include "i18n/translate.h"
 #include "jobs/safe_names.h"
 #include "jobs/uninstall.h"
@@ -119,7 +119,8 @@ void finish_job(LauncherApp& app, Job job) {
     const InstalledApp& record = app.installed.apps[job.app_id] = installed_record(job, now(app.clock));
     app.installed_dirty = true;
     if (entry && record.kind == "zip") update_menu_entry(app, *entry, job.dir);
-    const std::string_view text = job.kind == JobKind::Update ? app.t("{name} updated to {v}") : app.t("installed: {name} {v}");
+    const std::string_view text =
+        job.kind == JobKind::Update ? app.t("{name} updated to {v}") : app.t("installed: {name} {v}");
     app.announce(fill(text, {{"name", name}, {"v", job.version}}));
 }
 
@@ -208,8 +209,9 @@ void cancel_job(LauncherApp& app, std::string_view id) {
     Job job = std::move(*it);
     app.jobs.erase(it);
     jobs::cancel(job);
-    app.toast(std::string(job.kind == JobKind::Update ? app.t("Update cancelled")
-                                                      : app.t("Install cancelled. The download is kept for the next try.")));
+    app.toast(std::string(job.kind == JobKind::Update
+                              ? app.t("Update cancelled")
+                              : app.t("Install cancelled. The download is kept for the next try.")));
 }
 
 }  // namespace ov

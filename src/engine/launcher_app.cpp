@@ -101,8 +101,10 @@ void apply_presets(LauncherApp& app, std::string_view presets) {
             const std::string_view key = item.substr(0, colon);
             const std::string_view value = item.substr(colon + 1);
             if (key == "theme" && value == "dark") app.settings.theme = Theme::Dark;
-            else if (key == "details") app.details = std::string(value);
-            else if (key == "install") app.actions.push_back(action::Install{std::string(value), std::nullopt});
+            else if (key == "details")
+                app.details = std::string(value);
+            else if (key == "install")
+                app.actions.push_back(action::Install{std::string(value), std::nullopt});
         } else if (item == "table") {
             app.settings.view = View::Table;
         } else if (item == "settings") {

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/palette.h"
+#include "catalog/catalog.h"
 #include "engine/actions.h"
 #include "engine/feed_check.h"
 #include "engine/list_model.h"
-#include "base/palette.h"
-#include "catalog/catalog.h"
 #include "jobs/job.h"
 #include "platform/platform.h"
 #include "store/installed.h"

@@ -5,9 +5,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "engine/launcher_app.h"
 #include "base/fingerprint.h"
 #include "base/unicode.h"
+#include "engine/launcher_app.h"
 #include "platform/platform.h"
 #include "store/values.h"
 
@@ -143,10 +143,11 @@ VisibleGroups build_groups(const LauncherApp& app) {
         return false;
     };
     // Only the keys after the two name orders can be reversed, tie-break included.
-    const bool reversed = s.sort_descending && (s.sort == SortKey::Status || s.sort == SortKey::Released ||
-                                                s.sort == SortKey::Author);
+    const bool reversed =
+        s.sort_descending && (s.sort == SortKey::Status || s.sort == SortKey::Released || s.sort == SortKey::Author);
     if (reversed) std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return less(b, a); });
-    else std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(), less);
 
     VisibleGroups groups;
     for (const std::string& id : s.pinned)
@@ -204,7 +205,7 @@ std::uint64_t inputs_key(const LauncherApp& app) {
     // Unordered: each record's own hash, summed.
     std::uint64_t records = app.installed.apps.size();
     for (const auto& [id, record] : app.installed.apps)
-        records += std::hash<std::string>{}(id) * 31 + std::hash<std::string>{}(record.version);
+        records += std::hash<std::string>{}(id)*31 + std::hash<std::string>{}(record.version);
     f.add(records);
     for (const Job& job : app.jobs) add_text(job.app_id);
     f.add(app.jobs.size());

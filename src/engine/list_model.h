@@ -37,8 +37,8 @@ struct ListCache {
     bool built = false;
     bool held = false;  // `ids` keep an order that a status change would have changed
     VisibleGroups groups;
-    std::vector<std::string> ids;            // the groups joined
-    std::vector<const AppEntry*> entries;    // the catalog entry of each of `ids`
+    std::vector<std::string> ids;          // the groups joined
+    std::vector<const AppEntry*> entries;  // the catalog entry of each of `ids`
 };
 
 // Where the pointer is, as the list model needs it to keep the order still under it:

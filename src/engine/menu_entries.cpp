@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/launcher_app.h"
 #include "base/ascii.h"
+#include "engine/launcher_app.h"
 #include "store/values.h"
 
 namespace ov {
@@ -20,7 +20,8 @@ void update_menu_entry(const LauncherApp& app, const AppEntry& entry, const std:
     }
     if (!program) program = find_program(folder);
     // A Windows program would be a menu entry that does nothing here.
-    if (program && !platform::runs_windows_programs() && ascii_lower(platform::path_to_utf8(program->extension())) == ".exe")
+    if (program && !platform::runs_windows_programs() &&
+        ascii_lower(platform::path_to_utf8(program->extension())) == ".exe")
         program.reset();
     if (!program) {
         platform::remove_menu_entry(entry.id, folder);

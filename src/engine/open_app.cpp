@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/launcher_app.h"
 #include "base/ascii.h"
+#include "engine/launcher_app.h"
 #include "i18n/translate.h"
 #include "jobs/safe_names.h"
 #include "store/values.h"

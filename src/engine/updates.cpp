@@ -48,7 +48,8 @@ void LauncherApp::announce_updates() {
             if (seen == settings.notified.end() || seen->second != version) fresh.emplace_back(id, std::move(version));
         }
         if (fresh.size() == 1) {
-            announce(fill(t("{name} {v} is available"), {{"name", find_app(fresh[0].first)->name}, {"v", fresh[0].second}}));
+            announce(
+                fill(t("{name} {v} is available"), {{"name", find_app(fresh[0].first)->name}, {"v", fresh[0].second}}));
         } else if (fresh.size() > 1) {
             announce(fill(t("{count} updates are available"), {{"count", std::to_string(fresh.size())}}));
         }

@@ -9,19 +9,17 @@
 namespace ov {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthsEnglish = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr std::array<std::string_view, 12> kMonthsSpanish = {
-    "ene.", "feb.", "mar.", "abr.", "may.", "jun.", "jul.", "ago.", "sept.", "oct.", "nov.", "dic."};
+constexpr std::array<std::string_view, 12> kMonthsEnglish = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> kMonthsSpanish = {"ene.", "feb.", "mar.",  "abr.", "may.", "jun.",
+                                                             "jul.", "ago.", "sept.", "oct.", "nov.", "dic."};
 
 constexpr std::int64_t kMinute = 60;
 constexpr std::int64_t kHour = 3600;
 constexpr std::int64_t kDay = 86400;
 
 // Rounds toward minus infinity; `b` is positive.
-constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    return a / b - (a % b < 0 ? 1 : 0);
-}
+constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
 std::string count_text(bool spanish, std::string_view key, std::int64_t n) {
     return fill(tr(spanish, key), {{"n", std::to_string(n)}});

@@ -32,8 +32,7 @@ constexpr auto kRows = std::to_array<Translation>({
      "Pedir permiso una sola vez al actualizar todas las aplicaciones"},
     {"Author", "Autor"},
     {"Automatic", "Automático"},
-    {"Automatically download and install updates",
-     "Descargar e instalar actualizaciones automáticamente"},
+    {"Automatically download and install updates", "Descargar e instalar actualizaciones automáticamente"},
     {"Available to install", "Disponible para instalar"},
     {"by {name}", "por {name}"},
     {"cannot replace {folder}; close the app if it is running, then try again",
@@ -89,8 +88,7 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Downloading…", "Descargando…"},
     {"Edit the catalog to list your own apps, then check for updates.",
      "Edita el catálogo para añadir tus propias aplicaciones y luego busca actualizaciones."},
-    {"Enter a full folder path, such as {example}.",
-     "Escribe la ruta completa de una carpeta, por ejemplo {example}."},
+    {"Enter a full folder path, such as {example}.", "Escribe la ruta completa de una carpeta, por ejemplo {example}."},
     {"Every 4 hours", "Cada 4 horas"},
     {"Every day", "Cada día"},
     {"Every hour", "Cada hora"},
@@ -99,8 +97,7 @@ constexpr auto kRows = std::to_array<Translation>({
      "indique una descarga."},
     {"Features", "Funciones"},
     {"Feed expired", "Fuente caducada"},
-    {"Flags added each time the app is opened",
-     "Opciones que se añaden cada vez que se abre la aplicación"},
+    {"Flags added each time the app is opened", "Opciones que se añaden cada vez que se abre la aplicación"},
     {"Frequently used", "Más usadas"},
     {"Hidden Apps", "Aplicaciones ocultas"},
     {"Hide App", "Ocultar aplicación"},
@@ -265,8 +262,7 @@ constexpr auto kRows = std::to_array<Translation>({
      "descarga en el catálogo"},
     {"the server answered {status}; check the release's download address in the catalog",
      "el servidor respondió {status}; revisa la dirección de descarga de la versión en el catálogo"},
-    {"the server answered {status}; try again later",
-     "el servidor respondió {status}; vuelve a intentarlo más tarde"},
+    {"the server answered {status}; try again later", "el servidor respondió {status}; vuelve a intentarlo más tarde"},
     {"the server could not be found; check the connection and the download address",
      "no se encontró el servidor; revisa la conexión y la dirección de descarga"},
     {"the server could not be reached; check the connection and try again",
@@ -295,8 +291,7 @@ constexpr auto kRows = std::to_array<Translation>({
     {"Use default", "Usar la predeterminada"},
     {"Verifying checksum…", "Verificando suma de comprobación…"},
     {"Version", "Versión"},
-    {"Version pinned to {version}. Click to unlock.",
-     "Versión fijada en {version}. Haz clic para desbloquear."},
+    {"Version pinned to {version}. Click to unlock.", "Versión fijada en {version}. Haz clic para desbloquear."},
     {"Waiting for other installs…", "Esperando a otras instalaciones…"},
     {"Website", "Sitio web"},
     {"Windows has no {program} in {folder}; it comes with Windows 10 version 1803 and later: update Windows, then "
@@ -309,8 +304,7 @@ constexpr auto kRows = std::to_array<Translation>({
     {"yesterday", "ayer"},
     {"You declined the administrator prompt, so {name} was not installed.",
      "Rechazaste la solicitud de administrador, así que {name} no se instaló."},
-    {"Your files may not open in older versions.",
-     "Puede que tus archivos no se abran en versiones anteriores."},
+    {"Your files may not open in older versions.", "Puede que tus archivos no se abran en versiones anteriores."},
     {"{count} updates are available", "Hay {count} actualizaciones disponibles"},
     {"{file} could not be read in full; the app records that could be read are used, and the file as it was "
      "is kept beside it as {copy}. Apps missing from the list can be installed again.",
@@ -351,8 +345,7 @@ constexpr auto kRows = std::to_array<Translation>({
     {"{n} h ago", "hace {n} h"},
     {"{n} min ago", "hace {n} min"},
     {"{version} (latest release)", "{version} (última versión)"},
-    {"Couldn't update the catalog: {e}",
-     "No se pudo actualizar el catálogo: {e}"},
+    {"Couldn't update the catalog: {e}", "No se pudo actualizar el catálogo: {e}"},
     {"the feed's server answered with headers too large to accept; check the feed's url in catalog.toml",
      "el servidor del feed respondió con encabezados demasiado grandes para aceptarlos; revisa la url del feed en "
      "catalog.toml"},
@@ -443,9 +436,7 @@ constexpr auto kRows = std::to_array<Translation>({
      "una actualización anterior del catálogo sigue en curso; se volverá a intentar en la próxima comprobación"},
 });
 
-constexpr bool key_less(const Translation& a, const Translation& b) {
-    return a.english < b.english;
-}
+constexpr bool key_less(const Translation& a, const Translation& b) { return a.english < b.english; }
 
 constexpr auto kTable = [] {
     auto table = kRows;
@@ -465,21 +456,17 @@ static_assert(keys_strictly_increase(), "translation keys must be unique");
 
 bool resolve(Language language) {
     switch (language) {
-        case Language::Spanish:
-            return true;
-        case Language::English:
-            return false;
-        case Language::Auto:
-            break;
+        case Language::Spanish: return true;
+        case Language::English: return false;
+        case Language::Auto: break;
     }
     return platform::ui_primary_language() == platform::kPrimaryLanguageSpanish;
 }
 
 std::string_view tr(bool spanish, std::string_view key) {
     if (!spanish) return key;
-    const auto it = std::lower_bound(
-        kTable.begin(), kTable.end(), key,
-        [](const Translation& row, std::string_view k) { return row.english < k; });
+    const auto it = std::lower_bound(kTable.begin(), kTable.end(), key,
+                                     [](const Translation& row, std::string_view k) { return row.english < k; });
     return it != kTable.end() && it->english == key ? it->spanish : key;
 }
 
@@ -494,8 +481,7 @@ std::string system_text(bool spanish, std::string_view text) {
 
 std::span<const Translation> translation_table() { return kTable; }
 
-std::string fill(std::string_view text,
-                 std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+std::string fill(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
     return fill(text, std::span(values.begin(), values.size()));
 }
 

@@ -34,8 +34,7 @@ std::span<const Translation> translation_table();
 
 // `text` with every "{name}" token replaced by its value; names are given
 // without braces. Inserted values are not scanned for tokens again.
-std::string fill(std::string_view text,
-                 std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+std::string fill(std::string_view text, std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 std::string fill(std::string_view text, std::span<const std::pair<std::string_view, std::string_view>> values);
 
 }  // namespace ov

@@ -114,9 +114,7 @@ std::string status_words(int status) {
     return std::to_string(status);
 }
 
-Failure too_large(std::uint64_t max_bytes) {
-    return {cause::kTooLarge, {{"size", format_bytes(max_bytes)}}, {}};
-}
+Failure too_large(std::uint64_t max_bytes) { return {cause::kTooLarge, {{"size", format_bytes(max_bytes)}}, {}}; }
 
 Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& answer,
                          const std::filesystem::path& folder, const DownloadBounds& bounds) {
@@ -192,7 +190,8 @@ Failure download_failure(const platform::ExitStatus& status, const HttpAnswer& a
 Failure msi_failure(const platform::ExitStatus& status) {
     Failure failure{cause::kInstallerError, {}, status.text};
     if (status.code == 1602u) failure.cause = cause::kInstallCancelled;
-    else if (status.code == 1618u) failure.cause = cause::kOtherInstall;
+    else if (status.code == 1618u)
+        failure.cause = cause::kOtherInstall;
     return failure;
 }
 

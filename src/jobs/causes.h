@@ -86,8 +86,7 @@ inline constexpr std::string_view kToolMissing =
     "try again";
 // Shown whole, not after "Install failed:"; {name} is the app's name.
 inline constexpr std::string_view kDeclined = "You declined the administrator prompt, so {name} was not installed.";
-inline constexpr std::string_view kInstallerNotStarted =
-    "the downloaded installer could not be started; try again";
+inline constexpr std::string_view kInstallerNotStarted = "the downloaded installer could not be started; try again";
 inline constexpr std::string_view kNotZip =
     "the download is not a zip archive, though its name ends in .zip; it was deleted. Check the release in the "
     "catalog";
@@ -111,12 +110,12 @@ inline constexpr std::string_view kLostTrack = "the install could not be followe
 // What a response header dump (curl -D) says about the last response of a
 // transfer, redirects included.
 struct HttpAnswer {
-    int status = 0;                             // 0: no status line
-    std::optional<std::uint64_t> full_size;     // from "Content-Range: bytes */N" or ".../N"
-    std::size_t header_bytes = 0;               // of the last response's headers
-    std::string etag;                           // the ETag header, as sent
-    std::string last_modified;                  // the Last-Modified header, as sent
-    std::optional<std::int64_t> retry_after;    // Retry-After in seconds (the delay form)
+    int status = 0;                           // 0: no status line
+    std::optional<std::uint64_t> full_size;   // from "Content-Range: bytes */N" or ".../N"
+    std::size_t header_bytes = 0;             // of the last response's headers
+    std::string etag;                         // the ETag header, as sent
+    std::string last_modified;                // the Last-Modified header, as sent
+    std::optional<std::int64_t> retry_after;  // Retry-After in seconds (the delay form)
 };
 // curl takes at most 100 KB for one header line and 300 KB for a response's headers:
 // a dump this large ended for its headers, not for the connection.

@@ -77,8 +77,8 @@ std::variant<FeedPin, Failure> pin_feed(const FeedSource& source, const FeedTrus
     return pin;
 }
 
-FeedVerdict judge_feed(std::string_view text, std::string_view signature, const FeedPin& pin,
-                       const FeedCache* last, std::optional<std::int64_t> now) {
+FeedVerdict judge_feed(std::string_view text, std::string_view signature, const FeedPin& pin, const FeedCache* last,
+                       std::optional<std::int64_t> now) {
     FeedVerdict verdict;
     const auto refuse = [&](std::string_view cause, std::vector<std::pair<std::string, std::string>> values = {},
                             std::string detail = {}) {

@@ -95,11 +95,11 @@ struct TrustedKey {
 
 // Where the feed comes from and what it must show, checked before anything is fetched.
 struct FeedPin {
-    std::string url;                     // the address fetched: the user's, or the new home a feed named
-    std::vector<TrustedKey> keys;        // pinned and rotated to, less the revoked
+    std::string url;               // the address fetched: the user's, or the new home a feed named
+    std::vector<TrustedKey> keys;  // pinned and rotated to, less the revoked
     std::vector<MinisignKey> revoked;
-    std::vector<std::string> own_urls;   // what a feed may give as its feed_url
-    std::string last_signer;             // the key line that signed the last feed taken
+    std::vector<std::string> own_urls;  // what a feed may give as its feed_url
+    std::string last_signer;            // the key line that signed the last feed taken
 };
 // The source as the user's catalog gives it (an https url and readable keys), with
 // what earlier feeds taught for that url.
@@ -114,13 +114,12 @@ struct FeedVerdict {
     bool unchanged = false;
     TrustedKey signer;  // the key that signed it
 };
-FeedVerdict judge_feed(std::string_view text, std::string_view signature, const FeedPin& pin,
-                       const FeedCache* last, std::optional<std::int64_t> now = std::nullopt);
+FeedVerdict judge_feed(std::string_view text, std::string_view signature, const FeedPin& pin, const FeedCache* last,
+                       std::optional<std::int64_t> now = std::nullopt);
 
 // What the launcher trusts after taking `taken`, signed by `signer`: the key it names
 // next, the keys it revokes (only a feed signed by a rotated key revokes), its new home.
-FeedTrust next_trust(const FeedTrust& before, const FeedSource& source, const Catalog& taken,
-                     const TrustedKey& signer);
+FeedTrust next_trust(const FeedTrust& before, const FeedSource& source, const Catalog& taken, const TrustedKey& signer);
 
 // The feed's apps, then the user's own; on the same id the user's entry stands and
 // the feed's is left out.

@@ -64,22 +64,31 @@ std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::p
     const auto& limits = job.limits;
     std::vector<std::string> args{"-q"};
     for (std::string& arg : platform::curl_system_arguments(job.url)) args.push_back(std::move(arg));
-    args.insert(args.end(), {
-            "-g",
-            "-L",
-            "--max-redirs", std::to_string(limits.max_redirects),
-            "--proto", protocols,
-            "--proto-redir", protocols,
-            "--connect-timeout", std::to_string(limits.connect_seconds),
-            "--speed-limit", std::to_string(limits.low_speed_bytes),
-            "--speed-time", std::to_string(limits.low_speed_seconds),
-            "--max-filesize", std::to_string(jobs::download_cap(job)),
-            "-s",
-            "-f",
-            "-D", platform::path_to_utf8(headers),
-            "-C", "-",
-            "-o", platform::path_to_utf8(*job.file),
-            job.url});
+    args.insert(args.end(), {"-g",
+                             "-L",
+                             "--max-redirs",
+                             std::to_string(limits.max_redirects),
+                             "--proto",
+                             protocols,
+                             "--proto-redir",
+                             protocols,
+                             "--connect-timeout",
+                             std::to_string(limits.connect_seconds),
+                             "--speed-limit",
+                             std::to_string(limits.low_speed_bytes),
+                             "--speed-time",
+                             std::to_string(limits.low_speed_seconds),
+                             "--max-filesize",
+                             std::to_string(jobs::download_cap(job)),
+                             "-s",
+                             "-f",
+                             "-D",
+                             platform::path_to_utf8(headers),
+                             "-C",
+                             "-",
+                             "-o",
+                             platform::path_to_utf8(*job.file),
+                             job.url});
     return args;
 }
 
@@ -96,8 +105,8 @@ void start_download(Job& job, platform::Instant now) {
     if (!lock) return fail(job, cannot_write(file.parent_path(), lock.error()));
     if (!*lock) return fail(job, {cause::kOtherWriter, {}, {}});
     remove_file(headers);
-    auto child = platform::Child::start(job.tools.curl, curl_arguments(job, headers),
-                                        {.output = std::nullopt, .hold = &**lock});
+    auto child =
+        platform::Child::start(job.tools.curl, curl_arguments(job, headers), {.output = std::nullopt, .hold = &**lock});
     if (!child) return fail(job, tool_not_started(job.tools.curl, child.error()));
     job.child = std::move(child).value();
     enter(job, JobStage::Downloading, now);
@@ -162,9 +171,9 @@ void start_unpack(Job& job) {
         return fail(job, cannot_write(job.dir.parent_path(), made.error()));
     }
     // Owners and special modes from the archive are never restored, even for an administrator.
-    auto child = platform::Child::start(job.tools.tar,
-                                        {"-x", "--no-same-owner", "--no-same-permissions", "-f",
-                                         platform::path_to_utf8(*job.file), "-C", platform::path_to_utf8(staging)});
+    auto child = platform::Child::start(
+        job.tools.tar, {"-x", "--no-same-owner", "--no-same-permissions", "-f", platform::path_to_utf8(*job.file), "-C",
+                        platform::path_to_utf8(staging)});
     if (!child) {
         (void)platform::remove_what_can_be_removed(staging);
         return fail(job, tool_not_started(job.tools.tar, child.error()));
@@ -244,7 +253,8 @@ void commit_unpack(Job& job) {
     // only copy. It goes back into the folder where that is free, and is never deleted.
     if (platform::path_exists(previous)) {
         if (platform::path_exists(job.dir)) (void)carry_over(previous, job.dir);
-        else (void)platform::move_path(previous, job.dir);
+        else
+            (void)platform::move_path(previous, job.dir);
         if (platform::path_exists(previous) && !remove_empty_folders(previous))
             return leave({cause::kPreviousKept, {{"folder", platform::path_to_utf8(previous)}}, {}});
     }
@@ -386,8 +396,7 @@ void download_ended(Job& job, const platform::ExitStatus& status, platform::Inst
         }
     }
     if (!status.success) {
-        const DownloadBounds bounds{job.limits.low_speed_seconds, jobs::download_cap(job),
-                                    !job.sha256.empty()};
+        const DownloadBounds bounds{job.limits.low_speed_seconds, jobs::download_cap(job), !job.sha256.empty()};
         Failure failure = download_failure(status, answer, job.file->parent_path(), bounds);
         // A file past its cap cannot be continued into anything installable.
         if (failure.cause == cause::kTooLarge) remove_file(*job.file);
@@ -413,7 +422,6 @@ Job Job::make(std::string app_id, JobKind kind, std::string version, std::uint64
     job.since = now;
     return job;
 }
-
 
 InstalledApp installed_record(const Job& job, std::int64_t at) {
     InstalledApp record;
@@ -613,8 +621,7 @@ void tick(Job& job, float seconds, platform::Instant now) {
     if (!job.outcome.running()) return;
     const float elapsed = seconds_since(job.since, now);
     switch (job.stage) {
-        case JobStage::Waiting:
-            return;
+        case JobStage::Waiting: return;
         case JobStage::Downloading: {
             if (!job.child) {
                 job.done = saturating_add(job.done, static_cast<double>(seconds) * kSimulatedBytesPerSecond);

@@ -56,7 +56,6 @@ struct JobLimits {
     int fetch_total_seconds = 120;
 };
 
-
 // The steps of moving an unpacked version into the app's folder, in order.
 enum class MoveStep { Journal, Aside, Into, CarryOver, Cleanup };
 

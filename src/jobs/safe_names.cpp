@@ -10,7 +10,8 @@ namespace ov {
 namespace {
 
 bool forbidden(unsigned char c) {
-    return c < 0x20 || c == 0x7f || std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos;
+    return c < 0x20 || c == 0x7f ||
+           std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool reserved_device_name(std::string_view name) {
@@ -18,8 +19,7 @@ bool reserved_device_name(std::string_view name) {
     const std::string stem = ascii_lower(name.substr(0, name.find('.')));
     static constexpr std::array<std::string_view, 4> kPlain{"con", "prn", "aux", "nul"};
     if (std::find(kPlain.begin(), kPlain.end(), stem) != kPlain.end()) return true;
-    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
-           stem[3] <= '9';
+    return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 bool starts_with_scheme(std::string_view url, std::string_view scheme) {

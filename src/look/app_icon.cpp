@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/platform.h"
 #include "look/assets.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
+#include "platform/platform.h"
 #include "ui/context.h"
 #include "ui/image.h"
 #include "ui/interact.h"
@@ -20,7 +20,6 @@
 
 namespace ov {
 namespace {
-
 
 constexpr Color kWhite = rgba(255, 255, 255);
 constexpr Color kSoftWhite = from_premultiplied(213, 213, 213, 170);
@@ -111,8 +110,8 @@ bool glyph(ImDrawList* painter, const Grid& g, std::string_view key) {
             painter->AddRectFilled(g({bar.x, bar.y}), g({bar.z, bar.w}), kWhite, r);
     } else if (key == "kestrel") {
         polyline(painter, g, {{25, 14}, {39, 14}}, kWhite, 4.5f);
-        polyline(painter, g, {{28, 14}, {28, 28}, {17, 47}, {20, 50}, {44, 50}, {47, 47}, {36, 28}, {36, 14}},
-                 kWhite, 4.5f);
+        polyline(painter, g, {{28, 14}, {28, 28}, {17, 47}, {20, 50}, {44, 50}, {47, 47}, {36, 28}, {36, 14}}, kWhite,
+                 4.5f);
         polyline(painter, g, {{22, 41}, {42, 41}}, kSoftWhite, 3.5f);
     } else if (key == "heron") {
         polyline(painter, g,
@@ -184,8 +183,7 @@ float glyph_unit(const ui::Rect& rect) { return ui::width(rect) / 64; }
 
 float tile_rounding(const ui::Rect& rect) { return std::trunc(std::clamp(ui::width(rect) * 0.18f, 0.0f, 255.0f)); }
 
-void app_icon(ImDrawList* painter, const ui::Rect& rect, Color tile, std::string_view initials,
-              std::string_view key) {
+void app_icon(ImDrawList* painter, const ui::Rect& rect, Color tile, std::string_view initials, std::string_view key) {
     const float r = tile_rounding(rect);
     shadow(painter, rect, r);
     if (const ImTextureID texture = picture(key)) {

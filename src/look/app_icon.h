@@ -12,8 +12,7 @@
 namespace ov {
 
 // Paints the icon into `rect`; the tile scales with it.
-void app_icon(ImDrawList* painter, const ui::Rect& rect, Color tile, std::string_view initials,
-              std::string_view glyph);
+void app_icon(ImDrawList* painter, const ui::Rect& rect, Color tile, std::string_view initials, std::string_view glyph);
 
 // The icon as a PNG `size` pixels square, drawn away from the window: an official
 // picture as it is, else the tile with its glyph or initials. Empty when it cannot be made.

@@ -150,10 +150,10 @@ ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool 
     painter->AddRectFilled(ui::min(rect), ui::max(rect), c.fill, r);
     if (c.border) painter->AddRect(ui::min(rect), ui::max(rect), *c.border, r);
     if (!text.empty()) {
-        const ui::TextLayout laid = ui::layout(
-            {std::string(text),
-             {bold_font(13.5f), c.caption, 0},
-             {.max_width = ui::width(rect) - 16, .max_rows = 1, .break_anywhere = true}});
+        const ui::TextLayout laid =
+            ui::layout({std::string(text),
+                        {bold_font(13.5f), c.caption, 0},
+                        {.max_width = ui::width(rect) - 16, .max_rows = 1, .break_anywhere = true}});
         const ImVec2 centre = ui::center(rect);
         ui::paint(painter, {centre.x - laid.size.x / 2, centre.y - laid.size.y / 2}, laid);
     }

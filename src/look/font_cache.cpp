@@ -198,9 +198,9 @@ std::string atlas_to_bytes(const ImFontAtlas& atlas, std::uint64_t key, float sc
     out.put(atlas.TexUvWhitePixel);
     out.put(atlas.TexUvLines);
     for (const ImFont* font : atlas.Fonts) {
-        const FontHeader header{font->FontSize,     font->Scale,        font->Ascent,
-                                font->Descent,      font->FallbackChar, font->EllipsisChar,
-                                font->DotChar,      std::uint32_t(font->Glyphs.Size)};
+        const FontHeader header{
+            font->FontSize,     font->Scale,        font->Ascent,  font->Descent,
+            font->FallbackChar, font->EllipsisChar, font->DotChar, std::uint32_t(font->Glyphs.Size)};
         out.put(header);
         out.put_bytes(font->Glyphs.Data, sizeof(ImFontGlyph) * std::size_t(font->Glyphs.Size));
     }

@@ -12,16 +12,15 @@
 #include <vector>
 
 #include "base/fingerprint.h"
-#include "platform/platform.h"
 #include "look/font_cache.h"
+#include "platform/platform.h"
 
 namespace ov {
 namespace {
 
 constexpr float kProportional[] = {9.5f, 10, 10.5f, 11, 11.5f, 12, 12.5f, 13, 13.5f, 14, 14.5f,
-                                   15, 16, 17, 18, 19, 20, 22, 24, 28, 32, 40};
-constexpr float kBold[] = {10, 11, 12, 12.5f, 13, 13.5f, 14, 14.5f, 15, 16, 17,
-                           18, 19, 20, 22, 24, 28, 32, 40, 50};
+                                   15,   16, 17,    18, 19,    20, 22,    24, 28,    32, 40};
+constexpr float kBold[] = {10, 11, 12, 12.5f, 13, 13.5f, 14, 14.5f, 15, 16, 17, 18, 19, 20, 22, 24, 28, 32, 40, 50};
 constexpr float kMonospace[] = {9.5f, 10, 10.5f, 11, 11.5f, 12, 12.5f, 13, 13.5f, 14};
 
 // Latin-1 (Spanish included) and the symbols the views draw:
@@ -29,8 +28,8 @@ constexpr float kMonospace[] = {9.5f, 10, 10.5f, 11, 11.5f, 12, 12.5f, 13, 13.5f
 // highest code point, so the replacement character (U+FFFD) is left out: it would
 // grow every table sixfold; a character no font has draws as "?".
 constexpr ImWchar kRanges[] = {
-    0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2022, 0x2022, 0x2026, 0x2026,
-    0x2039, 0x203A, 0x2190, 0x2193, 0x2197, 0x2197, 0x25B6, 0x25B6, 0x2713, 0x2713, 0,
+    0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2022, 0x2022, 0x2026, 0x2026, 0x2039,
+    0x203A, 0x2190, 0x2193, 0x2197, 0x2197, 0x25B6, 0x25B6, 0x2713, 0x2713, 0,
 };
 
 std::optional<std::string> read(const platform::fs::path& path) {
@@ -40,9 +39,7 @@ std::optional<std::string> read(const platform::fs::path& path) {
 }
 
 FontFaces load_faces(const platform::FontFiles& files) {
-    const auto load = [](const std::optional<platform::fs::path>& p) {
-        return p ? read(*p) : std::nullopt;
-    };
+    const auto load = [](const std::optional<platform::fs::path>& p) { return p ? read(*p) : std::nullopt; };
     return {load(files.regular), load(files.bold), load(files.mono), load(files.symbols)};
 }
 
@@ -82,8 +79,8 @@ ImFont* add_font(ImFontAtlas* atlas, const std::vector<Face>& chain, float size,
     config.SizePixels = pixels;
     for (const Face& face : chain) {
         std::snprintf(config.Name, sizeof config.Name, "%s %.1f", face.name, double(size));
-        font = atlas->AddFontFromMemoryTTF(const_cast<char*>(face.bytes->data()), int(face.bytes->size()),
-                                           pixels, &config, kRanges);
+        font = atlas->AddFontFromMemoryTTF(const_cast<char*>(face.bytes->data()), int(face.bytes->size()), pixels,
+                                           &config, kRanges);
         // Every size shares the one copy of the file in the context. Handed over as
         // not owned, the atlas would copy it for each of them.
         atlas->ConfigData.back().FontDataOwnedByAtlas = false;
@@ -148,8 +145,8 @@ std::uint64_t atlas_key(std::uint64_t faces, float scale) {
     f.add(kBold);
     f.add(kMonospace);
     f.add(kRanges);
-    const int versions[] = {IMGUI_VERSION_NUM, FREETYPE_MAJOR, FREETYPE_MINOR, FREETYPE_PATCH,
-                            int(sizeof(ImFontGlyph)), int(sizeof(ImWchar))};
+    const int versions[] = {IMGUI_VERSION_NUM, FREETYPE_MAJOR,           FREETYPE_MINOR,
+                            FREETYPE_PATCH,    int(sizeof(ImFontGlyph)), int(sizeof(ImWchar))};
     f.add(versions);
     f.add(scale);
     return f.value();
@@ -171,9 +168,7 @@ Baked families_of(const ImFontAtlas& atlas) {
 }
 
 // A cache that cannot be written is baked again at the next start.
-void save_cache(const platform::fs::path& path, const std::string& bytes) {
-    (void)platform::replace_file(path, bytes);
-}
+void save_cache(const platform::fs::path& path, const std::string& bytes) { (void)platform::replace_file(path, bytes); }
 
 }  // namespace
 
@@ -181,9 +176,9 @@ const ImWchar* baked_ranges() { return kRanges; }
 
 std::span<const float> baked_sizes(ui::Family family) {
     switch (family) {
-    case ui::Family::Proportional: return kProportional;
-    case ui::Family::Bold: return kBold;
-    case ui::Family::Monospace: return kMonospace;
+        case ui::Family::Proportional: return kProportional;
+        case ui::Family::Bold: return kBold;
+        case ui::Family::Monospace: return kMonospace;
     }
     return {};
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/platform.h"
 #include "look/fonts.h"
+#include "platform/platform.h"
 #include "ui/access.h"
 
 namespace ov {
@@ -12,9 +12,9 @@ namespace {
 
 float shift(Align align, float extent) {
     switch (align) {
-    case Align::Start: return 0;
-    case Align::Center: return -extent / 2;
-    case Align::End: return -extent;
+        case Align::Start: return 0;
+        case Align::Center: return -extent / 2;
+        case Align::End: return -extent;
     }
     return 0;
 }
@@ -43,8 +43,8 @@ ui::TextJob caps_job(std::string_view text, float size, Color color, float spaci
     return {platform::to_upper(text), {mono_font(size), color, spacing}, {}};
 }
 
-ui::Rect draw_caps(ImDrawList* painter, float x, float y, Anchor anchor, std::string_view text, float size,
-                   Color color, float spacing) {
+ui::Rect draw_caps(ImDrawList* painter, float x, float y, Anchor anchor, std::string_view text, float size, Color color,
+                   float spacing) {
     const ui::TextLayout laid = ui::layout(caps_job(text, size, color, spacing));
     return place(painter, anchored(x, y, anchor, laid.size), laid, has_text(text));
 }
@@ -85,22 +85,18 @@ ButtonColors button_colors(ButtonKind kind, const Palette& p, bool hovered, bool
     hovered = hovered && enabled;
     ButtonColors c;
     switch (kind) {
-    case ButtonKind::Outline:
-        c = {hovered ? p.bg_hover : p.bg, hovered ? p.text_dim : p.border, p.text};
-        break;
-    case ButtonKind::Solid:
-        c = {hovered ? scale_premultiplied(p.ink, 0.85) : p.ink, std::nullopt, p.ink_text};
-        break;
-    case ButtonKind::Quiet:
-        c = {hovered ? p.bg_hover : rgba(0, 0, 0, 0), std::nullopt, p.text_dim};
-        break;
+        case ButtonKind::Outline: c = {hovered ? p.bg_hover : p.bg, hovered ? p.text_dim : p.border, p.text}; break;
+        case ButtonKind::Solid:
+            c = {hovered ? scale_premultiplied(p.ink, 0.85) : p.ink, std::nullopt, p.ink_text};
+            break;
+        case ButtonKind::Quiet: c = {hovered ? p.bg_hover : rgba(0, 0, 0, 0), std::nullopt, p.text_dim}; break;
     }
     if (!enabled) c.caption = p.text_faint;
     return c;
 }
 
-ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, ButtonKind kind,
-                    const Palette& palette, bool enabled) {
+ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, ButtonKind kind, const Palette& palette,
+                    bool enabled) {
     ui::Response response = ui::interact(id, rect, enabled ? ui::Sense::Click : ui::Sense::Hover);
     if (!enabled) response.hovered = false;
     const ButtonColors colors = button_colors(kind, palette, response.hovered, enabled);

@@ -14,7 +14,6 @@
 
 namespace ov {
 
-
 enum class Align { Start, Center, End };
 
 // Which point of the text's box (x, y) names: horizontal then vertical.
@@ -33,8 +32,8 @@ struct Anchor {
 // monospace at `size`, with `spacing` extra points between characters.
 ui::TextJob caps_job(std::string_view text, float size, Color color, float spacing);
 
-ui::Rect draw_caps(ImDrawList* painter, float x, float y, Anchor anchor, std::string_view text, float size,
-                   Color color, float spacing);
+ui::Rect draw_caps(ImDrawList* painter, float x, float y, Anchor anchor, std::string_view text, float size, Color color,
+                   float spacing);
 // One text as given, broken only at line feeds.
 ui::Rect draw_text(ImDrawList* painter, float x, float y, Anchor anchor, std::string_view text, ui::FontId font,
                    Color color);
@@ -53,8 +52,8 @@ ui::Rect badge(ImDrawList* painter, float x, float y, std::string_view text, Col
 enum class ButtonKind { Outline, Solid, Quiet };
 
 struct ButtonColors {
-    Color fill = 0;                  // transparent: no fill
-    std::optional<Color> border;     // 1 point, inside the rectangle
+    Color fill = 0;               // transparent: no fill
+    std::optional<Color> border;  // 1 point, inside the rectangle
     Color caption = 0;
 };
 
@@ -63,8 +62,8 @@ ButtonColors button_colors(ButtonKind kind, const Palette& palette, bool hovered
 
 // A flat box with a caption, in the current window. A disabled button only
 // senses hover, never looks hovered, never clicks and leaves the cursor alone.
-ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, ButtonKind kind,
-                    const Palette& palette, bool enabled = true);
+ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, ButtonKind kind, const Palette& palette,
+                    bool enabled = true);
 
 // The top-left point of a box of `size` placed at (x, y) by `anchor`.
 ImVec2 anchored(float x, float y, Anchor anchor, ImVec2 size);

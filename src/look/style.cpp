@@ -12,7 +12,8 @@ ImVec4 color(std::uint32_t c) { return ImGui::ColorConvertU32ToFloat4(c); }
 void apply_palette(const Palette& p) {
     ImGuiStyle style;
     if (p.dark) ImGui::StyleColorsDark(&style);
-    else ImGui::StyleColorsLight(&style);
+    else
+        ImGui::StyleColorsLight(&style);
     ImVec4* c = style.Colors;
 
     c[ImGuiCol_Text] = color(p.text);

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "engine/launcher_app.h"
-#include "views/frame_update.h"
-#include "views/view_common.h"
 #include "i18n/translate.h"
-#include "platform/platform.h"
-#include "store/paths.h"
-#include "store/settings.h"
 #include "look/app_icon.h"
 #include "look/assets.h"
 #include "look/fonts.h"
+#include "platform/platform.h"
+#include "store/paths.h"
+#include "store/settings.h"
 #include "ui/image.h"
 #include "ui/screenshot.h"
 #include "ui/shell.h"
+#include "views/frame_update.h"
+#include "views/view_common.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     const ov::Status result = ov::ui::run(desc, [&]() -> ov::ui::FrameFn {
         // Baked once per faces and scale.
         ov::install_fonts(std::move(fonts), font_cache);
-        auto app = std::make_shared<ov::LauncherApp>(
-            ov::LauncherApp::make(screenshot, ov::platform::env("SUITEOV_OPEN")));
+        auto app =
+            std::make_shared<ov::LauncherApp>(ov::LauncherApp::make(screenshot, ov::platform::env("SUITEOV_OPEN")));
         app->menu_icon = [](const ov::AppEntry& entry) {
             return ov::app_icon_png(ov::brand_color(entry), entry.initials(), entry.glyph, 256);
         };

@@ -83,7 +83,7 @@ struct AccessChanges {
     std::vector<std::uint32_t> values{};   // a progress bar's value changed
     // A kept node whose states changed, and the bits that flipped.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> states{};
-    std::optional<std::uint32_t> focus{};  // the node that took the keyboard; 0: the window
+    std::optional<std::uint32_t> focus{};    // the node that took the keyboard; 0: the window
     std::vector<std::uint32_t> announced{};  // notifications that appeared: read once
 };
 AccessChanges access_changes(const AccessibleTree& before, const AccessibleTree& after);

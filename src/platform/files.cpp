@@ -170,8 +170,8 @@ Result<std::vector<DirEntry>> list_dir(const fs::path& path) {
         entry.is_dir = it->is_directory(type_ec);
         if (!entry.is_dir && it->is_regular_file(type_ec)) {
             const auto perms = it->status(type_ec).permissions();
-            entry.is_executable = (perms & (fs::perms::owner_exec | fs::perms::group_exec |
-                                            fs::perms::others_exec)) != fs::perms::none;
+            entry.is_executable =
+                (perms & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) != fs::perms::none;
         }
         entries.push_back(std::move(entry));
     }

@@ -114,7 +114,7 @@ Status make_executable(const fs::path& path);
 
 struct ExitStatus {
     bool success = false;
-    std::string text;  // "exit code: N" (or "signal: N" on POSIX)
+    std::string text;                        // "exit code: N" (or "signal: N" on POSIX)
     std::optional<std::uint32_t> code = {};  // absent when a signal ended the process
 };
 

@@ -49,7 +49,8 @@ std::optional<FeedCache> load_feed_cache(const std::filesystem::path& path) {
 }
 
 Loaded<FeedCache> read_feed_cache(const std::filesystem::path& path) {
-    return json_file::load_file<FeedCache>(path, [](std::string_view text) { return is_valid_utf8(text) ? feed_cache_from_json(text) : std::nullopt; },
+    return json_file::load_file<FeedCache>(
+        path, [](std::string_view text) { return is_valid_utf8(text) ? feed_cache_from_json(text) : std::nullopt; },
         [](std::string_view) { return FeedCache{}; });
 }
 

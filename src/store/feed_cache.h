@@ -16,7 +16,10 @@ namespace ov {
 struct FeedCache {
     FeedCache() = default;
     FeedCache(std::string url, std::string text, std::string signature, std::int64_t serial, std::int64_t accepted_at)
-        : url(std::move(url)), text(std::move(text)), signature(std::move(signature)), serial(serial),
+        : url(std::move(url)),
+          text(std::move(text)),
+          signature(std::move(signature)),
+          serial(serial),
           accepted_at(accepted_at) {}
 
     std::string url;

@@ -9,11 +9,8 @@ namespace {
 using json_file::field;
 
 constexpr json_file::Field<FeedTrust> kFields[] = {
-    field<&FeedTrust::url>("url"),
-    field<&FeedTrust::keys>("keys"),
-    field<&FeedTrust::revoked>("revoked"),
-    field<&FeedTrust::home>("home"),
-    field<&FeedTrust::signer>("signer"),
+    field<&FeedTrust::url>("url"),   field<&FeedTrust::keys>("keys"),     field<&FeedTrust::revoked>("revoked"),
+    field<&FeedTrust::home>("home"), field<&FeedTrust::signer>("signer"),
 };
 
 bool repeat_is_fatal(json_file::KeyPath path, const std::string& key) {

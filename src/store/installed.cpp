@@ -120,7 +120,8 @@ private:
 
     bool close() {
         if (skip_from_ == depth_) skip_from_ = 0;
-        else if (skip_from_ == 0 && depth_ == kRecord) record_done();
+        else if (skip_from_ == 0 && depth_ == kRecord)
+            record_done();
         --depth_;
         return true;
     }
@@ -233,8 +234,7 @@ Installed installed_salvaged(std::string_view text) {
 
 Loaded<Installed> read_installed(const std::filesystem::path& path) {
     return json_file::load_file<Installed>(
-        path,
-        [](std::string_view text) { return is_valid_utf8(text) ? installed_from_json(text) : std::nullopt; },
+        path, [](std::string_view text) { return is_valid_utf8(text) ? installed_from_json(text) : std::nullopt; },
         installed_salvaged);
 }
 

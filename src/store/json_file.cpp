@@ -80,7 +80,7 @@ private:
 
     const RepeatIsFatal& repeat_is_fatal_;
     Json root_;
-    std::vector<Json*> open_;  // the containers around the current position
+    std::vector<Json*> open_;        // the containers around the current position
     std::vector<std::string> path_;  // where each open container sits, below the top one
     std::string key_;
 };
@@ -117,8 +117,10 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 std::size_t string_end(std::string_view text, std::size_t at) {
     for (std::size_t i = at + 1; i < text.size(); ++i) {
         if (text[i] == '\\') ++i;
-        else if (text[i] == '"') return i + 1;
-        else if (text[i] == '\n') return std::string_view::npos;  // JSON strings hold no raw line break
+        else if (text[i] == '"')
+            return i + 1;
+        else if (text[i] == '\n')
+            return std::string_view::npos;  // JSON strings hold no raw line break
     }
     return std::string_view::npos;
 }
@@ -207,9 +209,7 @@ std::vector<std::pair<std::string, std::string_view>> salvage_members(std::strin
     return members;
 }
 
-bool is_blank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), is_space);
-}
+bool is_blank(std::string_view text) { return std::all_of(text.begin(), text.end(), is_space); }
 
 namespace {
 

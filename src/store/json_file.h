@@ -95,8 +95,7 @@ inline OrderedJson write(const std::string& value) { return value; }
 inline OrderedJson write(std::int64_t value) { return value; }
 inline OrderedJson write(std::uint32_t value) { return value; }
 template <class E>
-    requires std::is_enum_v<E>
-OrderedJson write(E value);
+    requires std::is_enum_v<E> OrderedJson write(E value);
 template <class T>
 OrderedJson write(const std::optional<T>& value);
 template <class T>
@@ -154,10 +153,9 @@ bool read(const Json& json, std::map<std::string, T>& out) {
 }
 
 template <class E>
-    requires std::is_enum_v<E>
-OrderedJson write(E value) {
-    return std::string(EnumText<E>::names[static_cast<std::size_t>(value)]);
-}
+    requires std::is_enum_v<E> OrderedJson write(E value) {
+        return std::string(EnumText<E>::names[static_cast<std::size_t>(value)]);
+    }
 
 template <class T>
 OrderedJson write(const std::optional<T>& value) {

@@ -18,9 +18,9 @@ template <class Record>
 struct Loaded {
     Record value{};
     FileState state = FileState::Missing;
-    std::string bytes;  // the file as it was, when damaged
+    std::string bytes;                     // the file as it was, when damaged
     std::optional<std::uint64_t> text_id;  // fingerprint_of the file's text, when read whole
-    std::string error;  // the system's text, when unreadable
+    std::string error;                     // the system's text, when unreadable
 };
 
 }  // namespace ov

@@ -75,10 +75,10 @@ constexpr json_file::Field<Settings> kFields[] = {
 
 std::optional<std::int64_t> check_interval(CheckEvery every) {
     switch (every) {
-    case CheckEvery::Hour: return 3600;
-    case CheckEvery::FourHours: return 14400;
-    case CheckEvery::Day: return 86400;
-    case CheckEvery::Never: break;
+        case CheckEvery::Hour: return 3600;
+        case CheckEvery::FourHours: return 14400;
+        case CheckEvery::Day: return 86400;
+        case CheckEvery::Never: break;
     }
     return std::nullopt;
 }
@@ -110,8 +110,7 @@ Settings settings_salvaged(std::string_view text) {
 
 Loaded<Settings> read_settings(const std::filesystem::path& path) {
     return json_file::load_file<Settings>(
-        path,
-        [](std::string_view text) { return is_valid_utf8(text) ? settings_from_json(text) : std::nullopt; },
+        path, [](std::string_view text) { return is_valid_utf8(text) ? settings_from_json(text) : std::nullopt; },
         settings_salvaged);
 }
 

@@ -44,9 +44,12 @@ CodePoint decode(std::string_view text, std::size_t i) {
     char32_t value = 0;
     char32_t min = 0;
     if ((lead & 0xE0) == 0xC0) length = 2, value = lead & 0x1F, min = 0x80;
-    else if ((lead & 0xF0) == 0xE0) length = 3, value = lead & 0x0F, min = 0x800;
-    else if ((lead & 0xF8) == 0xF0) length = 4, value = lead & 0x07, min = 0x10000;
-    else return {U'\uFFFD', 1};
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3, value = lead & 0x0F, min = 0x800;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4, value = lead & 0x07, min = 0x10000;
+    else
+        return {U'\uFFFD', 1};
     if (i + length > text.size()) return {U'\uFFFD', 1};
     for (std::size_t k = 1; k < length; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80) return {U'\uFFFD', 1};
@@ -118,8 +121,10 @@ std::string format_bytes(std::uint64_t bytes) {
     const auto n = static_cast<double>(bytes);
     char text[64];
     if (n >= kGiB) std::snprintf(text, sizeof text, "%.1f GB", n / kGiB);
-    else if (n >= kMiB) std::snprintf(text, sizeof text, "%.0f MB", n / kMiB);
-    else std::snprintf(text, sizeof text, "%.0f KB", std::max(n / 1024.0, 1.0));
+    else if (n >= kMiB)
+        std::snprintf(text, sizeof text, "%.0f MB", n / kMiB);
+    else
+        std::snprintf(text, sizeof text, "%.0f KB", std::max(n / 1024.0, 1.0));
     return text;
 }
 

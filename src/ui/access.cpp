@@ -87,16 +87,16 @@ platform::AccessibleTree screen_tree(std::string window_name, platform::ScreenRe
     const auto px = [&](float points, int origin) { return origin + int(std::lround(points * scale)); };
     for (const AccessNode& node : tree) {
         const int left = px(node.bounds.left, window.x), top = px(node.bounds.top, window.y);
-        out.nodes.push_back({.id = node.id,
-                             .parent = node.parent,
-                             .role = node.role,
-                             .name = node.name,
-                             .description = node.description,
-                             .text = node.text,
-                             .bounds = {left, top, px(node.bounds.right, window.x) - left,
-                                        px(node.bounds.bottom, window.y) - top},
-                             .states = node.states,
-                             .value = node.value});
+        out.nodes.push_back(
+            {.id = node.id,
+             .parent = node.parent,
+             .role = node.role,
+             .name = node.name,
+             .description = node.description,
+             .text = node.text,
+             .bounds = {left, top, px(node.bounds.right, window.x) - left, px(node.bounds.bottom, window.y) - top},
+             .states = node.states,
+             .value = node.value});
     }
     return out;
 }

@@ -63,8 +63,7 @@ const std::vector<AccessNode>& access_tree();
 
 // That tree for the platform's bridge: `window` is where the window is on the screen, in
 // pixels, and `scale` its pixels per point.
-platform::AccessibleTree screen_tree(std::string window_name, platform::ScreenRect window, float scale,
-                                     bool active);
+platform::AccessibleTree screen_tree(std::string window_name, platform::ScreenRect window, float scale, bool active);
 // Carries out a screen reader's request at the next frame.
 void take_access_request(const platform::AccessRequest& request);
 

@@ -39,7 +39,8 @@ void move(FocusState& s, int step) {
     const auto count = static_cast<std::ptrdiff_t>(stops.size());
     std::ptrdiff_t index = 0;
     if (at == stops.end()) index = step > 0 ? 0 : count - 1;
-    else index = ((at - stops.begin()) + step + count) % count;
+    else
+        index = ((at - stops.begin()) + step + count) % count;
     s.focused = stops[static_cast<std::size_t>(index)]->id;
     s.arrived = true;
 }
@@ -77,8 +78,8 @@ void begin_focus_frame(const Frame& frame) {
         move(s, step);
         return;
     }
-    if (!typing() && s.focused != 0 && (key_pressed(ImGuiKey_Space) || key_pressed(ImGuiKey_Enter) ||
-                                        key_pressed(ImGuiKey_KeyPadEnter))) {
+    if (!typing() && s.focused != 0 &&
+        (key_pressed(ImGuiKey_Space) || key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter))) {
         s.activate = true;
         s.ring = true;
     }
@@ -98,15 +99,14 @@ void end_focus_frame() {
         given_back = trap.give_back;
     }
     for (Trap& trap : s.traps) {
-        const bool was_open = std::any_of(s.last_traps.begin(), s.last_traps.end(),
-                                          [&](const Trap& t) { return t.id == trap.id; });
+        const bool was_open =
+            std::any_of(s.last_traps.begin(), s.last_traps.end(), [&](const Trap& t) { return t.id == trap.id; });
         if (was_open) continue;
         if (given_back) trap.give_back = *given_back;
         const auto first =
             std::find_if(s.stops.begin(), s.stops.end(), [&](const Stop& stop) { return stop.trap == trap.id; });
-        const bool inside = std::any_of(s.stops.begin(), s.stops.end(), [&](const Stop& stop) {
-            return stop.trap == trap.id && stop.id == s.focused;
-        });
+        const bool inside = std::any_of(s.stops.begin(), s.stops.end(),
+                                        [&](const Stop& stop) { return stop.trap == trap.id && stop.id == s.focused; });
         if (first != s.stops.end() && !inside) {
             s.focused = first->id;
             s.arrive_next = true;
@@ -120,8 +120,9 @@ void end_focus_frame() {
     ImDrawList* painter = stop->window->DrawList;
     painter->PushClipRectFullScreen();
     constexpr float kGap = 3;
-    painter->AddRect({stop->rect.left - kGap, stop->rect.top - kGap}, {stop->rect.right + kGap, stop->rect.bottom + kGap},
-                     s.ring_color, stop->rounding > 0 ? stop->rounding + kGap : 0, ImDrawFlags_None, 2);
+    painter->AddRect({stop->rect.left - kGap, stop->rect.top - kGap},
+                     {stop->rect.right + kGap, stop->rect.bottom + kGap}, s.ring_color,
+                     stop->rounding > 0 ? stop->rounding + kGap : 0, ImDrawFlags_None, 2);
     painter->PopClipRect();
 }
 
@@ -135,7 +136,8 @@ bool tab_stop(ImGuiID id, const Rect& rect, StopKind kind, float rounding, ImGui
         set_focus(id, false);
     s.stops.push_back({id, rect, rounding, kind, trap, after, window});
     if (s.focused != id) return false;
-    if (s.arrived && s.ring) ImGui::ScrollToBringRectIntoView(window, ImRect({rect.left, rect.top}, {rect.right, rect.bottom}));
+    if (s.arrived && s.ring)
+        ImGui::ScrollToBringRectIntoView(window, ImRect({rect.left, rect.top}, {rect.right, rect.bottom}));
     return true;
 }
 
@@ -155,7 +157,8 @@ bool last_item_stop(float rounding) {
 
 void begin_trap(ImGuiID id, bool arrows) {
     FocusState& s = focus_state();
-    const auto before = std::find_if(s.last_traps.begin(), s.last_traps.end(), [&](const Trap& t) { return t.id == id; });
+    const auto before =
+        std::find_if(s.last_traps.begin(), s.last_traps.end(), [&](const Trap& t) { return t.id == id; });
     s.traps.push_back({id, arrows, before != s.last_traps.end() ? before->give_back : s.focused});
     s.open_traps.push_back(id);
 }

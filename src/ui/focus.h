@@ -18,7 +18,7 @@ struct ImGuiWindow;
 namespace ov::ui {
 
 enum class StopKind : std::uint8_t {
-    Control,   // Space and Enter press it; the toolkit draws the ring around it
+    Control,    // Space and Enter press it; the toolkit draws the ring around it
     Composite,  // a list: the arrows move within it and it draws its own ring
     Text,       // a text entry: it takes the typing when the ring arrives
 };
@@ -35,18 +35,18 @@ struct Stop {
 
 struct Trap {
     ImGuiID id = 0;
-    bool arrows = false;          // a menu: Up and Down move the ring as Shift+Tab and Tab do
-    ImGuiID give_back = 0;        // where the ring was when it opened
+    bool arrows = false;    // a menu: Up and Down move the ring as Shift+Tab and Tab do
+    ImGuiID give_back = 0;  // where the ring was when it opened
 };
 
 // Kept in the toolkit's Context, one per ImGui context.
 struct FocusState {
     ImGuiID focused = 0;
-    bool ring = false;            // shown: the keyboard moved or used it since the last press
-    bool arrived = false;         // the ring reached `focused` this frame
-    bool arrive_next = false;     // ... at the end of the last frame, for this one
-    bool activate = false;        // Space or Enter this frame, for `focused`
-    bool menu = false;            // Shift+F10 or the Menu key this frame, for `focused`
+    bool ring = false;                // shown: the keyboard moved or used it since the last press
+    bool arrived = false;             // the ring reached `focused` this frame
+    bool arrive_next = false;         // ... at the end of the last frame, for this one
+    bool activate = false;            // Space or Enter this frame, for `focused`
+    bool menu = false;                // Shift+F10 or the Menu key this frame, for `focused`
     std::vector<ImGuiID> pressed;     // pressed this frame by a screen reader, wherever the ring is
     std::vector<ImGuiID> press_next;  // ... asked for since the last frame began
     std::vector<Stop> stops, last_stops;
@@ -61,8 +61,7 @@ void end_focus_frame();
 
 // Registers a stop in the current window. Returns whether it has the keyboard.
 // `after`: the stop it follows in the tab order, when that is not the one registered before it.
-bool tab_stop(ImGuiID id, const Rect& rect, StopKind kind = StopKind::Control, float rounding = 0,
-              ImGuiID after = 0);
+bool tab_stop(ImGuiID id, const Rect& rect, StopKind kind = StopKind::Control, float rounding = 0, ImGuiID after = 0);
 // A stock ImGui widget as a stop; Space and Enter activate it as a click would. The
 // widget's id and place, or those of the last item; a disabled one is no stop.
 bool stock_stop(ImGuiID id, const Rect& rect, float rounding = 0);

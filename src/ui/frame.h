@@ -36,9 +36,9 @@ struct FrameRequests {
     // Where a press moves the window (title bar) and where the edges resize it;
     // the shell answers the system's hit tests from these.
     std::optional<Rect> drag_area;
-    std::vector<Rect> drag_exclusions;  // controls inside the drag area
+    std::vector<Rect> drag_exclusions;    // controls inside the drag area
     std::optional<Rect> maximize_button;  // where the system may offer its window layouts
-    float resize_band = 0;              // 0: no resize bands (maximized)
+    float resize_band = 0;                // 0: no resize bands (maximized)
     // Desktop notifications to show: the text, and the label of the click that
     // opens the window again.
     std::vector<std::pair<std::string, std::string>> notifications;
@@ -47,14 +47,14 @@ struct FrameRequests {
 struct Frame {
     // From the shell.
     bool maximized = false;
-    bool away = false;                      // minimized or hidden
-    std::optional<bool> system_dark;        // the desktop's preference, when it has one
-    bool high_contrast = false;             // the system asks for high contrast
-    bool reduced_motion = false;            // ... for no animated transitions
-    std::optional<Image> screenshot;        // delivered a frame after it was requested
-    bool find_pressed = false;              // Ctrl+F since the last frame
-    bool menu_pressed = false;              // Shift+F10 or the Menu key since the last frame
-    bool double_click = false;              // the system counted the last primary press as a second click
+    bool away = false;                // minimized or hidden
+    std::optional<bool> system_dark;  // the desktop's preference, when it has one
+    bool high_contrast = false;       // the system asks for high contrast
+    bool reduced_motion = false;      // ... for no animated transitions
+    std::optional<Image> screenshot;  // delivered a frame after it was requested
+    bool find_pressed = false;        // Ctrl+F since the last frame
+    bool menu_pressed = false;        // Shift+F10 or the Menu key since the last frame
+    bool double_click = false;        // the system counted the last primary press as a second click
     // To the shell.
     FrameRequests out;
 

@@ -21,8 +21,7 @@ Response interact(ImGuiID id, const Rect& rect, Sense sense) {
     } else {
         // Overlap allowed: a later item over this one wins the pointer, as the
         // launcher draws controls on top of larger click areas.
-        r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held,
-                                          ImGuiButtonFlags_AllowItemOverlap);
+        r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held, ImGuiButtonFlags_AllowItemOverlap);
         const ImGuiIO& io = ImGui::GetIO();
         r.double_clicked = r.hovered && io.MouseDoubleClicked[0];
         if (r.held) {

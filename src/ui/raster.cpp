@@ -29,7 +29,8 @@ Image rasterize(const ImDrawList& list, int width, int height, const TextureSamp
         const int clip_y1 = std::min(height, int(std::ceil(cmd.ClipRect.w)));
         for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
             const ImDrawVert* v[3];
-            for (int k = 0; k < 3; ++k) v[k] = &list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + i) + k])];
+            for (int k = 0; k < 3; ++k)
+                v[k] = &list.VtxBuffer[int(cmd.VtxOffset + list.IdxBuffer[int(cmd.IdxOffset + i) + k])];
             const ImVec2 a = v[0]->pos, b = v[1]->pos, c = v[2]->pos;
             const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
             if (std::abs(area) < 1e-12f) continue;
@@ -49,10 +50,12 @@ Image rasterize(const ImDrawList& list, int width, int height, const TextureSamp
                     const ImVec2 uv{w0 * v[0]->uv.x + w1 * v[1]->uv.x + w2 * v[2]->uv.x,
                                     w0 * v[0]->uv.y + w1 * v[1]->uv.y + w2 * v[2]->uv.y};
                     float s[4];
-                    for (int k = 0; k < 4; ++k) s[k] = w0 * ca[std::size_t(k)] + w1 * cb[std::size_t(k)] + w2 * cc[std::size_t(k)];
+                    for (int k = 0; k < 4; ++k)
+                        s[k] = w0 * ca[std::size_t(k)] + w1 * cb[std::size_t(k)] + w2 * cc[std::size_t(k)];
                     const float alpha_src = std::clamp(s[3] * sample(cmd.TextureId, uv), 0.0f, 1.0f);
                     auto& d = px[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-                    for (int k = 0; k < 3; ++k) d[std::size_t(k)] = s[k] * alpha_src + d[std::size_t(k)] * (1 - alpha_src);
+                    for (int k = 0; k < 3; ++k)
+                        d[std::size_t(k)] = s[k] * alpha_src + d[std::size_t(k)] * (1 - alpha_src);
                     d[3] = alpha_src + d[3] * (1 - alpha_src);
                 }
             }

@@ -47,8 +47,8 @@ void Shadows::add_to(ImDrawData& data) {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     std::unordered_map<const ImDrawList*, const ImGuiWindow*> owners;
     for (const ImGuiWindow* window : g.Windows) {
-        const bool shadowed = window->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Modal |
-                                               ImGuiWindowFlags_Tooltip);
+        const bool shadowed =
+            window->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Modal | ImGuiWindowFlags_Tooltip);
         if (shadowed && window->Active && !window->Hidden) owners[window->DrawList] = window;
     }
     if (owners.empty()) return;
@@ -62,12 +62,11 @@ void Shadows::add_to(ImDrawData& data) {
             ImDrawList* shadow = lists_[used++].get();
             shadow->_ResetForNewFrame();
             shadow->PushTextureID(g.IO.Fonts->TexID);
-            shadow->PushClipRect(data.DisplayPos, {data.DisplayPos.x + data.DisplaySize.x,
-                                                   data.DisplayPos.y + data.DisplaySize.y});
+            shadow->PushClipRect(data.DisplayPos,
+                                 {data.DisplayPos.x + data.DisplaySize.x, data.DisplayPos.y + data.DisplaySize.y});
             const ImGuiWindow& w = *it->second;
             const bool modal = w.Flags & ImGuiWindowFlags_Modal;
-            paint_shadow(shadow, w.Pos, {w.Pos.x + w.Size.x, w.Pos.y + w.Size.y},
-                         modal ? kWindowShadow : kPopupShadow);
+            paint_shadow(shadow, w.Pos, {w.Pos.x + w.Size.x, w.Pos.y + w.Size.y}, modal ? kWindowShadow : kPopupShadow);
             order_.push_back(shadow);
             data.TotalVtxCount += shadow->VtxBuffer.Size;
             data.TotalIdxCount += shadow->IdxBuffer.Size;

@@ -12,7 +12,7 @@ namespace ov::ui {
 
 struct Shadow {
     float dx = 0, dy = 0;  // offset
-    float blur = 0;  // the width of the soft edge, centred on the shadow's outline
+    float blur = 0;        // the width of the soft edge, centred on the shadow's outline
     ImU32 color = 0;
 };
 

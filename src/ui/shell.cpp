@@ -46,7 +46,7 @@ struct HitAreas {
     float resize_band = 0;
     bool maximized = false;
     bool drag_by_system = true;  // the title bar's press starts the system's move
-    float window_scale = 1;  // window units per point
+    float window_scale = 1;      // window units per point
 };
 
 SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* data) {
@@ -59,16 +59,23 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* dat
     const float width = float(w) / unit, height = float(h) / unit;
     SDL_HitTestResult result = SDL_HITTEST_NORMAL;
     const float band = areas.maximized ? 0.0f : areas.resize_band;
-    const bool west = band > 0 && x < band, east = band > 0 && x > width - band;
-    const bool north = band > 0 && y < band, south = band > 0 && y > height - band;
+    const bool west = band > 0 && x<band, east = band> 0 && x > width - band;
+    const bool north = band > 0 && y<band, south = band> 0 && y > height - band;
     if (north && west) result = SDL_HITTEST_RESIZE_TOPLEFT;
-    else if (north && east) result = SDL_HITTEST_RESIZE_TOPRIGHT;
-    else if (south && west) result = SDL_HITTEST_RESIZE_BOTTOMLEFT;
-    else if (south && east) result = SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-    else if (west) result = SDL_HITTEST_RESIZE_LEFT;
-    else if (east) result = SDL_HITTEST_RESIZE_RIGHT;
-    else if (north) result = SDL_HITTEST_RESIZE_TOP;
-    else if (south) result = SDL_HITTEST_RESIZE_BOTTOM;
+    else if (north && east)
+        result = SDL_HITTEST_RESIZE_TOPRIGHT;
+    else if (south && west)
+        result = SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    else if (south && east)
+        result = SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    else if (west)
+        result = SDL_HITTEST_RESIZE_LEFT;
+    else if (east)
+        result = SDL_HITTEST_RESIZE_RIGHT;
+    else if (north)
+        result = SDL_HITTEST_RESIZE_TOP;
+    else if (south)
+        result = SDL_HITTEST_RESIZE_BOTTOM;
     else if (areas.drag_by_system && areas.drag_area && contains(*areas.drag_area, {x, y})) {
         bool excluded = false;
         for (const Rect& r : areas.exclusions) excluded = excluded || contains(r, {x, y});
@@ -133,9 +140,12 @@ void to_points(ImGuiIO& io, SDL_Window* window, float window_scale) {
 float display_scale(const ScaleSources& sources) {
     float scale = 1;
     if (const auto value = positive_number(sources.override_value)) scale = *value;
-    else if (sources.drawable_ratio > 1) scale = sources.drawable_ratio;
-    else if (sources.display_dpi && *sources.display_dpi > 0) scale = *sources.display_dpi / 96;
-    else if (const auto value = positive_number(sources.gdk_scale)) scale = *value;
+    else if (sources.drawable_ratio > 1)
+        scale = sources.drawable_ratio;
+    else if (sources.display_dpi && *sources.display_dpi > 0)
+        scale = *sources.display_dpi / 96;
+    else if (const auto value = positive_number(sources.gdk_scale))
+        scale = *value;
     return std::clamp(scale, 1.0f, 4.0f);
 }
 
@@ -249,9 +259,9 @@ public:
                                         desc.width, desc.height, flags);
         if (!made->window) return sdl_error("cannot create the window");
         if (desc.icon && desc.icon->width > 0 && desc.icon->height > 0) {
-            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<std::uint8_t*>(desc.icon->rgba.data()), desc.icon->width, desc.icon->height, 32,
-                desc.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+            SDL_Surface* icon =
+                SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(desc.icon->rgba.data()), desc.icon->width,
+                                                   desc.icon->height, 32, desc.icon->width * 4, SDL_PIXELFORMAT_RGBA32);
             if (icon) {
                 SDL_SetWindowIcon(made->window, icon);
                 SDL_FreeSurface(icon);
@@ -330,7 +340,7 @@ public:
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.LogFilename = nullptr;
-        io.ConfigInputTextCursorBlink = false;  // a blinking caret would need steady repaints
+        io.ConfigInputTextCursorBlink = false;              // a blinking caret would need steady repaints
         io.DisplayFramebufferScale = ImVec2(scale, scale);  // the fonts are baked for it
         made->sdl = ImGui_ImplSDL2_InitForOpenGL(native.window, native.gl);
         if (!made->sdl) return Error{"cannot start the ImGui SDL back-end"};
@@ -405,7 +415,8 @@ public:
             io.MouseDown[b] = button_down_[b] || pressed;
         }
         if (pointer_) io.MousePos = *pointer_;
-        else if (!ImGui::IsAnyMouseDown()) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        else if (!ImGui::IsAnyMouseDown())
+            io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         to_points(io, window, window_scale);
     }
 

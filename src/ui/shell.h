@@ -45,9 +45,9 @@ struct WindowDesc {
 // Where the display scale can come from, most trusted first.
 struct ScaleSources {
     std::optional<std::string> override_value = {};  // SUITEOV_SCALE, for tests and odd desktops
-    float drawable_ratio = 1;                         // drawable pixels per window unit (macOS, Wayland)
-    std::optional<float> display_dpi = {};            // Windows' per-monitor DPI
-    std::optional<std::string> gdk_scale = {};        // X11: what the desktop asks of GTK apps
+    float drawable_ratio = 1;                        // drawable pixels per window unit (macOS, Wayland)
+    std::optional<float> display_dpi = {};           // Windows' per-monitor DPI
+    std::optional<std::string> gdk_scale = {};       // X11: what the desktop asks of GTK apps
 };
 
 // Framebuffer pixels per point: the first source that gives a number, else 1;

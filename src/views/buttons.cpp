@@ -9,13 +9,13 @@
 #include <string>
 
 #include "engine/launcher_app.h"
-#include "views/keyboard.h"
-#include "views/view_common.h"
-#include "look/aurora.h"
 #include "i18n/translate.h"
+#include "look/aurora.h"
 #include "look/fonts.h"
 #include "ui/focus.h"
 #include "ui/text.h"
+#include "views/keyboard.h"
+#include "views/view_common.h"
 
 namespace ov {
 namespace {
@@ -39,9 +39,10 @@ void progress_pill(const LauncherApp& app, const ui::Rect& rect, const AppEntry&
         painter->PopClipRect();
     }
 
-    const ui::TextLayout text = ui::layout({progress.text,
-                                            {bold_font(12.5f), palette.text, 0},
-                                            {.max_width = ui::width(rect) - 16, .max_rows = 1, .break_anywhere = true}});
+    const ui::TextLayout text =
+        ui::layout({progress.text,
+                    {bold_font(12.5f), palette.text, 0},
+                    {.max_width = ui::width(rect) - 16, .max_rows = 1, .break_anywhere = true}});
     const ImVec2 c = ui::center(rect);
     ui::paint(painter, {c.x - text.size.x / 2, c.y - text.size.y / 2}, text);
     ui::expose({.id = app_widget_id("progress", entry.id),
@@ -74,10 +75,9 @@ void place_menu(ImGuiID menu_id, const ui::Rect& button) {
     const ImVec2 size = ImGui::CalcWindowNextAutoFitSize(window);
     window->AutoPosLastDirection = ImGuiDir_Down;
     const ImRect avoid(ui::min(button), ui::max(button));
-    ImGui::SetNextWindowPos(ImGui::FindBestWindowPosForPopupEx({button.left, button.bottom}, size,
-                                                               &window->AutoPosLastDirection,
-                                                               ImGui::GetPopupAllowedExtentRect(window), avoid,
-                                                               ImGuiPopupPositionPolicy_ComboBox));
+    ImGui::SetNextWindowPos(ImGui::FindBestWindowPosForPopupEx(
+        {button.left, button.bottom}, size, &window->AutoPosLastDirection, ImGui::GetPopupAllowedExtentRect(window),
+        avoid, ImGuiPopupPositionPolicy_ComboBox));
 }
 
 void separator(float height) {
@@ -114,12 +114,13 @@ ui::Rect draw_status_caption(ImDrawList* painter, const LauncherApp& app, const 
     return draw_caps(painter, x, y, anchor, caption.text, size, caption_color(app, entry, caption.color), spacing);
 }
 
-void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& entry, float x, float mid,
-                   float right, ui::FontId font, bool hoverable) {
+void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& entry, float x, float mid, float right,
+                   ui::FontId font, bool hoverable) {
     const auto [base, accent] = entry.name_parts();
     const float top = mid - ui::layout(std::string_view("Ag"), {font, 0, 0}, {}).size.y / 2;
     const ui::Rect first = draw_elided(painter, x, top, base, font, palette.text, right - x);
-    const ui::Rect rest = draw_elided(painter, first.right, top, accent, font, app_ink(entry, palette), right - first.right);
+    const ui::Rect rest =
+        draw_elided(painter, first.right, top, accent, font, app_ink(entry, palette), right - first.right);
     if (hoverable && ImGui::IsMouseHoveringRect({x, first.top}, {rest.right, first.bottom}) &&
         ui::text_width(base, font) + ui::text_width(accent, font) > right - x)
         ImGui::SetTooltip("%.*s", int(entry.name.size()), entry.name.data());
@@ -217,7 +218,8 @@ void more_button(LauncherApp& app, const ui::Rect& rect, const AppEntry& entry) 
 
     if (response.clicked) {
         if (menu_open) close_popup(menu_id);
-        else open = true;
+        else
+            open = true;
     }
     // Shift+F10 or the Menu key on the app that has the list's ring.
     if (!menu_open && app.focused == entry.id && ui::menu_requested(list_stop_id())) open = true;

@@ -30,8 +30,8 @@ ui::Rect draw_status_caption(ImDrawList* painter, const LauncherApp& app, const 
 // The app's name on one line ending at `right`, vertically centred on `mid`: the base
 // part in `text`, the accent part in the app ink, each cut with "…" where room runs
 // out; while `hoverable` and the name is cut, its hover text shows it whole.
-void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& entry, float x, float mid,
-                   float right, ui::FontId font, bool hoverable);
+void draw_app_name(ImDrawList* painter, const Palette& palette, const AppEntry& entry, float x, float mid, float right,
+                   ui::FontId font, bool hoverable);
 
 // The app's status in words, as the table's Status column shows it: "Installed · up to
 // date · v1.2", "Available to install", the stage of a running job...

@@ -12,23 +12,22 @@
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
 #include "engine/settings_edits.h"
+#include "i18n/dates.h"
+#include "i18n/translate.h"
+#include "look/app_icon.h"
+#include "look/aurora.h"
+#include "look/fonts.h"
+#include "look/primitives.h"
+#include "store/values.h"
+#include "ui/focus.h"
 #include "views/buttons.h"
 #include "views/keyboard.h"
 #include "views/view_common.h"
-#include "look/aurora.h"
-#include "i18n/dates.h"
-#include "i18n/translate.h"
-#include "store/values.h"
-#include "look/app_icon.h"
-#include "look/fonts.h"
-#include "look/primitives.h"
-#include "ui/focus.h"
 
 namespace ov {
 namespace {
 
-
-constexpr float kGap = 16;           // between side cards, both ways
+constexpr float kGap = 16;  // between side cards, both ways
 constexpr float kMinCellHeight = 176;
 constexpr std::string_view kDot = " \u00B7 ";
 
@@ -101,7 +100,8 @@ std::string release_line(const LauncherApp& app, const AppEntry& entry) {
     if (!release) return {};
     std::vector<std::string> parts;
     if (const auto date = parse_date(release->date))
-        parts.push_back(fill(app.t("Updated {date}"), {{"date", format_date(app.spanish, date->year, date->month, date->day)}}));
+        parts.push_back(
+            fill(app.t("Updated {date}"), {{"date", format_date(app.spanish, date->year, date->month, date->day)}}));
     if (release->size_mb > 0)
         parts.push_back(format_bytes(static_cast<std::uint64_t>(double(release->size_mb) * 1024 * 1024)));
     return join(parts);
@@ -290,23 +290,26 @@ void draw_side_grid(LauncherApp& app, const std::vector<const AppEntry*>& apps, 
     ImGui::PopStyleVar();
     if (shown) {
         if (app.scroll_to_focus && app.focused) {
-            const auto at = std::find_if(apps.begin(), apps.end(), [&](const AppEntry* e) { return e->id == *app.focused; });
+            const auto at =
+                std::find_if(apps.begin(), apps.end(), [&](const AppEntry* e) { return e->id == *app.focused; });
             if (at != apps.end()) {
                 const float top = float((at - apps.begin()) / columns) * (ch + kGap);
                 const float scroll = ImGui::GetScrollY();
                 if (top < scroll) ImGui::SetScrollY(top);
-                else if (top + ch > scroll + rh) ImGui::SetScrollY(top + ch - rh);
+                else if (top + ch > scroll + rh)
+                    ImGui::SetScrollY(top + ch - rh);
             }
         }
         const ImVec2 origin = ImGui::GetCursorScreenPos();  // scrolled
         const float view_top = region.top, view_bottom = region.bottom;
         for (int i = 0; i < cells; ++i) {
             const int row = i / columns, col = i % columns;
-            const ui::Rect cell = ui::rect_at({origin.x + float(col) * (cw + kGap), origin.y + float(row) * (ch + kGap)},
-                                              {cw, ch});
+            const ui::Rect cell =
+                ui::rect_at({origin.x + float(col) * (cw + kGap), origin.y + float(row) * (ch + kGap)}, {cw, ch});
             if (cell.bottom <= view_top || cell.top >= view_bottom) continue;
             if (std::size_t(i) < apps.size()) draw_side_card(app, *apps[std::size_t(i)], cell);
-            else draw_list_tile(app, cell);
+            else
+                draw_list_tile(app, cell);
         }
         ImGui::SetCursorScreenPos(origin);
         ImGui::Dummy({rw, content_h});
@@ -413,7 +416,8 @@ void draw_dock(LauncherApp& app, const std::vector<const AppEntry*>& apps, const
         hover_text(r.hovered, entry.name);
         if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         if (r.double_clicked && installed_status(st)) app.actions.push_back(action::Open{entry.id});
-        else if (r.clicked) app.featured = entry.id;
+        else if (r.clicked)
+            app.featured = entry.id;
     }
 }
 
@@ -444,7 +448,8 @@ void draw_cards(LauncherApp& app, const ui::Rect& area) {
     const AppEntry* hero = nullptr;
     for (const AppEntry* entry : apps) {
         if (entry->id == featured && !hero) hero = entry;
-        else others.push_back(entry);
+        else
+            others.push_back(entry);
     }
     draw_hero(app, hero ? *hero : *apps.front(), card);
 

@@ -8,9 +8,9 @@
 #include "engine/launcher_app.h"
 #include "i18n/reader_text.h"
 #include "i18n/translate.h"
-#include "platform/platform.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
+#include "platform/platform.h"
 #include "ui/focus.h"
 
 namespace ov {
@@ -35,12 +35,14 @@ ui::Rect draw_catalog_error_bar(LauncherApp& app, const ui::Rect& area) {
     const float button_width = ui::layout(caps_job(open, 11, p.text, 1.4f)).size.x + 32;
     const float text_width = std::max(ui::width(area) - 2 * kMarginX - button_width - kButtonGap, 120.0f);
 
-    const std::string message = fill(app.t("The catalog couldn't be read: {e}"), {{"e", reader_text(app.spanish, *app.catalog_error)}});
-    const ui::TextLayout said = ui::layout(message, {proportional_font(13.5f), p.text, 0},
-                                           {.max_width = text_width, .max_rows = kMessageRows});
+    const std::string message =
+        fill(app.t("The catalog couldn't be read: {e}"), {{"e", reader_text(app.spanish, *app.catalog_error)}});
+    const ui::TextLayout said =
+        ui::layout(message, {proportional_font(13.5f), p.text, 0}, {.max_width = text_width, .max_rows = kMessageRows});
     // The file's path, cut at any character: it is one long word.
-    const ui::TextLayout file = ui::layout(platform::path_to_utf8(app.paths.catalog()), {mono_font(11.5f), p.text_dim, 0},
-                                           {.max_width = text_width, .max_rows = 2, .break_anywhere = true});
+    const ui::TextLayout file =
+        ui::layout(platform::path_to_utf8(app.paths.catalog()), {mono_font(11.5f), p.text_dim, 0},
+                   {.max_width = text_width, .max_rows = 2, .break_anywhere = true});
     const ui::TextLayout hint =
         ui::layout(app.t("Showing the built-in apps. Fix the file, then check for updates."),
                    {proportional_font(12.5f), p.text_dim, 0}, {.max_width = text_width, .max_rows = 2});

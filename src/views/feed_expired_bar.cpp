@@ -9,9 +9,9 @@
 #include "i18n/dates.h"
 #include "i18n/translate.h"
 #include "jobs/feed.h"
-#include "store/values.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
+#include "store/values.h"
 
 namespace ov {
 namespace {
@@ -32,11 +32,11 @@ ui::Rect draw_feed_expired_bar(LauncherApp& app, const ui::Rect& area) {
         fill(app.t("The feed of {host} went out of date {ago}; updates from it are paused until its publisher "
                    "renews it."),
              {{"host", feed_host(app.feed.cache->url)}, {"ago", ago(app.spanish, *app.feed.expires, now(app.clock))}});
-    const ui::TextLayout said = ui::layout(message, {proportional_font(13.5f), p.text, 0},
-                                           {.max_width = text_width, .max_rows = 3});
-    const ui::TextLayout hint = ui::layout(app.t("Installed apps still open as usual."),
-                                           {proportional_font(12.5f), p.text_dim, 0},
-                                           {.max_width = text_width, .max_rows = 2});
+    const ui::TextLayout said =
+        ui::layout(message, {proportional_font(13.5f), p.text, 0}, {.max_width = text_width, .max_rows = 3});
+    const ui::TextLayout hint =
+        ui::layout(app.t("Installed apps still open as usual."), {proportional_font(12.5f), p.text_dim, 0},
+                   {.max_width = text_width, .max_rows = 2});
 
     const float height = said.size.y + kRowGap + hint.size.y + 2 * kMarginY;
     const ui::Rect bar{area.left, area.top, area.right, std::min(area.top + height, area.bottom)};

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "i18n/dates.h"
 #include "i18n/translate.h"
-#include "store/values.h"
 #include "look/primitives.h"
+#include "store/values.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -19,7 +19,8 @@ std::string sources(const LauncherApp& app) {
     // When the publisher published it: a copy fetched just now may be old.
     const std::int64_t published = app.feed.published.value_or(app.feed.cache->accepted_at);
     const std::string when = ago(app.spanish, published, now(app.clock));
-    return fill(app.t("the feed of {host}, published {ago}"), {{"host", feed_host(app.feed.cache->url)}, {"ago", when}});
+    return fill(app.t("the feed of {host}, published {ago}"),
+                {{"host", feed_host(app.feed.cache->url)}, {"ago", when}});
 }
 
 std::string check_status(const LauncherApp& app) {
@@ -64,8 +65,8 @@ void draw_footer(LauncherApp& app, const ui::Rect& rect) {
 
     // A feed's host can be long: the status is cut short of the version.
     ui::TextJob status = caps_job(check_status(app), 10, p.text_faint, 1.5f);
-    status.wrap = {.max_width = std::max(version.left - 24 - (rect.left + 20), 0.0f), .max_rows = 1,
-                   .break_anywhere = true};
+    status.wrap = {
+        .max_width = std::max(version.left - 24 - (rect.left + 20), 0.0f), .max_rows = 1, .break_anywhere = true};
     const ui::TextLayout status_laid = ui::layout(status);
     ui::paint(painter, anchored(rect.left + 20, m, Anchor::left_center(), status_laid.size), status_laid);
 }

@@ -6,13 +6,13 @@
 
 #include "engine/frame_steps.h"
 #include "engine/launcher_app.h"
-#include "views/keyboard.h"
-#include "views/views.h"
 #include "look/aurora.h"
 #include "look/style.h"
 #include "ui/focus.h"
 #include "ui/layer.h"
 #include "ui/screenshot.h"
+#include "views/keyboard.h"
+#include "views/views.h"
 
 namespace ov {
 

@@ -104,8 +104,8 @@ void draw_focus_ring(const LauncherApp& app, const ui::Rect& rect, float roundin
     // Outside the list's clip, so that the cards at its edges keep their whole ring.
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->PushClipRectFullScreen();
-    painter->AddRect({rect.left - 3, rect.top - 3}, {rect.right + 3, rect.bottom + 3}, app.palette.accent,
-                     rounding + 3, ImDrawFlags_None, 2);
+    painter->AddRect({rect.left - 3, rect.top - 3}, {rect.right + 3, rect.bottom + 3}, app.palette.accent, rounding + 3,
+                     ImDrawFlags_None, 2);
     painter->PopClipRect();
 }
 

@@ -2,14 +2,14 @@
 
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
+#include "ui/access.h"
+#include "ui/interact.h"
 #include "views/cards_view.h"
 #include "views/catalog_error_bar.h"
 #include "views/feed_expired_bar.h"
 #include "views/keyboard.h"
 #include "views/table_view.h"
 #include "views/views.h"
-#include "ui/access.h"
-#include "ui/interact.h"
 
 namespace ov {
 
@@ -38,7 +38,8 @@ void draw_list_area(LauncherApp& app, const ui::Rect& area) {
                      .name = std::string(app.t("Apps")),
                      .bounds = rect});
     if (app.settings.view == View::Table) draw_table(app, rect);
-    else draw_cards(app, rect);
+    else
+        draw_cards(app, rect);
     ui::end_group();
     app.scroll_to_focus = false;  // asked for once; the scroll follows in the next frame
 }

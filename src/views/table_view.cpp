@@ -13,15 +13,15 @@
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
 #include "engine/settings_edits.h"
-#include "views/buttons.h"
-#include "views/keyboard.h"
-#include "views/view_common.h"
 #include "i18n/dates.h"
-#include "store/values.h"
 #include "look/app_icon.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
+#include "store/values.h"
 #include "ui/focus.h"
+#include "views/buttons.h"
+#include "views/keyboard.h"
+#include "views/view_common.h"
 
 namespace ov {
 namespace {
@@ -76,8 +76,8 @@ void draw_header(LauncherApp& app, const ui::Rect& header) {
         std::string label(app.t(column.label));
         std::uint32_t sort_state = 0;
         if (active) {
-            const bool down = column.key == SortKey::NameAz ? app.settings.sort == SortKey::NameZa
-                                                            : app.settings.sort_descending;
+            const bool down =
+                column.key == SortKey::NameAz ? app.settings.sort == SortKey::NameZa : app.settings.sort_descending;
             sort_state = down ? ui::state::kSortedDown : ui::state::kSortedUp;
         }
         ui::expose({.id = id, .role = ui::Role::ColumnHeader, .name = label, .bounds = cell, .states = sort_state});
@@ -96,22 +96,22 @@ struct RowButton {
 
 RowButton row_button(AppStatus status) {
     switch (status) {
-    case AppStatus::Available: return {"Install"};
-    case AppStatus::UpToDate: return {"Open"};
-    case AppStatus::UpdateAvailable: return {"Update", ButtonKind::Solid};
-    case AppStatus::Busy: return {"Cancel"};
-    case AppStatus::ComingSoon: return {"Coming soon", ButtonKind::Outline, false};
+        case AppStatus::Available: return {"Install"};
+        case AppStatus::UpToDate: return {"Open"};
+        case AppStatus::UpdateAvailable: return {"Update", ButtonKind::Solid};
+        case AppStatus::Busy: return {"Cancel"};
+        case AppStatus::ComingSoon: return {"Coming soon", ButtonKind::Outline, false};
     }
     return {};
 }
 
 std::optional<Action> row_action(AppStatus status, const std::string& id) {
     switch (status) {
-    case AppStatus::Available: return action::Install{id, std::nullopt};
-    case AppStatus::UpToDate: return action::Open{id};
-    case AppStatus::UpdateAvailable: return action::Update{id};
-    case AppStatus::Busy: return action::Cancel{id};
-    case AppStatus::ComingSoon: return std::nullopt;
+        case AppStatus::Available: return action::Install{id, std::nullopt};
+        case AppStatus::UpToDate: return action::Open{id};
+        case AppStatus::UpdateAvailable: return action::Update{id};
+        case AppStatus::Busy: return action::Cancel{id};
+        case AppStatus::ComingSoon: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -126,7 +126,8 @@ void draw_row(LauncherApp& app, const AppEntry& entry, const ui::Rect& row, bool
     const bool lit = window_hovered && ui::contains(row, ImGui::GetIO().MousePos);
     painter->AddRectFilled(ui::min(row), ui::max(row), lit ? p.bg_hover : p.bg);
     painter->AddRect(ui::min(row), ui::max(row), p.line);
-    if (list_ring_on(app, entry.id)) draw_focus_ring(app, {row.left + 3, row.top + 3, row.right - 3, row.bottom - 3}, 0);
+    if (list_ring_on(app, entry.id))
+        draw_focus_ring(app, {row.left + 3, row.top + 3, row.right - 3, row.bottom - 3}, 0);
     begin_app_item(app, entry, row, ui::Role::Row);
     if (r.clicked) app.actions.push_back(action::ShowDetails{entry.id});
 
@@ -212,7 +213,8 @@ void draw_table(LauncherApp& app, const ui::Rect& area) {
         if (const auto at = std::find(ids.begin(), ids.end(), *app.focused); at != ids.end()) {
             const float top = kRowStep * float(at - ids.begin());
             if (top < ImGui::GetScrollY()) ImGui::SetScrollY(top);
-            else if (top + kRowHeight > ImGui::GetScrollY() + view_height) ImGui::SetScrollY(top + kRowHeight - view_height);
+            else if (top + kRowHeight > ImGui::GetScrollY() + view_height)
+                ImGui::SetScrollY(top + kRowHeight - view_height);
         }
     }
     const float scroll = ImGui::GetScrollY();

@@ -13,14 +13,14 @@
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
 #include "engine/settings_edits.h"
-#include "views/keyboard.h"
-#include "views/views.h"
-#include "look/aurora.h"
 #include "i18n/translate.h"
+#include "look/aurora.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
 #include "ui/access.h"
 #include "ui/focus.h"
+#include "views/keyboard.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -106,7 +106,8 @@ void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
 
     if (clearable) {
         const ImVec2 c{box.right - 17, m};
-        const ui::Response clear = ui::interact(ImGui::GetID("search-clear"), {c.x - 11, box.top, c.x + 11, box.bottom});
+        const ui::Response clear =
+            ui::interact(ImGui::GetID("search-clear"), {c.x - 11, box.top, c.x + 11, box.bottom});
         ui::tab_stop(ImGui::GetID("search-clear"), clear.rect, ui::StopKind::Control, 11);
         const Color color = clear.hovered ? p.text : p.text_dim;
         painter->AddLine({c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, color, 1.4f);
@@ -140,10 +141,10 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
         }
     } else {
         hover_text(r, app.t("Sort"));
-        draw_elided(painter, button.left + 16, m - 9, sort_label(app, app.settings.sort), proportional_font(14),
-                    p.text, ui::width(button) - 44);
-        painter->AddTriangleFilled({button.right - 24, m - 3}, {button.right - 14, m - 3},
-                                   {button.right - 19, m + 3}, p.text);
+        draw_elided(painter, button.left + 16, m - 9, sort_label(app, app.settings.sort), proportional_font(14), p.text,
+                    ui::width(button) - 44);
+        painter->AddTriangleFilled({button.right - 24, m - 3}, {button.right - 14, m - 3}, {button.right - 19, m + 3},
+                                   p.text);
     }
 
     constexpr const char* kMenu = "##sort-menu";
@@ -164,8 +165,8 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
         ui::begin_trap(ImGui::GetID("sort-menu"), true);
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
         // The other keys belong to the table's column headers.
-        for (const SortKey key : {SortKey::Suite, SortKey::RecentlyUpdated, SortKey::FrequentlyUsed, SortKey::NameAz,
-                                  SortKey::NameZa}) {
+        for (const SortKey key :
+             {SortKey::Suite, SortKey::RecentlyUpdated, SortKey::FrequentlyUsed, SortKey::NameAz, SortKey::NameZa}) {
             const std::string label(sort_label(app, key));
             if (ImGui::Selectable(label.c_str(), app.settings.sort == key)) sort_by(app, key);
             ui::last_item_stop();
@@ -224,7 +225,8 @@ void draw_view_switch(LauncherApp& app, const ui::Rect& button) {
     const ImVec2 c = ui::center(button);
     if (app.settings.view == View::Grid) {
         hover_text(r, app.t("Show apps as a table"));
-        for (const float dy : {-5.0f, 0.0f, 5.0f}) painter->AddLine({c.x - 7, c.y + dy}, {c.x + 7, c.y + dy}, p.text, 1.5f);
+        for (const float dy : {-5.0f, 0.0f, 5.0f})
+            painter->AddLine({c.x - 7, c.y + dy}, {c.x + 7, c.y + dy}, p.text, 1.5f);
     } else {
         hover_text(r, app.t("Show apps as cards"));
         for (const float dx : {-3.75f, 3.75f})
@@ -279,21 +281,21 @@ void draw_gear(ImDrawList* painter, ImVec2 c, Color color) {
 void draw_window_glyph(WindowButton which, ImDrawList* painter, ImVec2 c, Color color, bool maximized,
                        Color front_fill) {
     switch (which) {
-    case WindowButton::Settings: draw_gear(painter, c, color); break;
-    case WindowButton::Minimize: painter->AddLine({c.x - 5, c.y}, {c.x + 5, c.y}, color); break;
-    case WindowButton::Maximize:
-        if (!maximized) {
-            painter->AddRect({c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, color);
-        } else {
-            painter->AddRect({c.x - 3, c.y - 7}, {c.x + 7, c.y + 3}, color);
-            if (alpha(front_fill) > 0) painter->AddRectFilled({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, front_fill);
-            painter->AddRect({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, color);
-        }
-        break;
-    case WindowButton::Close:
-        painter->AddLine({c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, color);
-        painter->AddLine({c.x - 5, c.y + 5}, {c.x + 5, c.y - 5}, color);
-        break;
+        case WindowButton::Settings: draw_gear(painter, c, color); break;
+        case WindowButton::Minimize: painter->AddLine({c.x - 5, c.y}, {c.x + 5, c.y}, color); break;
+        case WindowButton::Maximize:
+            if (!maximized) {
+                painter->AddRect({c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, color);
+            } else {
+                painter->AddRect({c.x - 3, c.y - 7}, {c.x + 7, c.y + 3}, color);
+                if (alpha(front_fill) > 0) painter->AddRectFilled({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, front_fill);
+                painter->AddRect({c.x - 6, c.y - 4}, {c.x + 4, c.y + 6}, color);
+            }
+            break;
+        case WindowButton::Close:
+            painter->AddLine({c.x - 5, c.y - 5}, {c.x + 5, c.y + 5}, color);
+            painter->AddLine({c.x - 5, c.y + 5}, {c.x + 5, c.y - 5}, color);
+            break;
     }
 }
 
@@ -329,27 +331,28 @@ void draw_window_buttons(LauncherApp& app, ui::Frame& frame, float r, float t) {
                                           : app.t("Close");
         ui::expose({.id = ImGui::GetID(spec.id), .role = ui::Role::Button, .name = std::string(name), .bounds = rect});
         switch (spec.which) {
-        case WindowButton::Settings:
-            hover_text(hit, app.t("Settings"));
-            if (hit.clicked) app.settings_open = true;
-            break;
-        case WindowButton::Minimize:
-            hover_text(hit, app.t("Minimize"));
-            if (hit.clicked) frame.out.minimize = true;
-            break;
-        case WindowButton::Maximize:
-            frame.out.maximize_button = rect;
-            hover_text(hit, app.t(frame.maximized ? "Restore" : "Maximize"));
-            if (hit.clicked) frame.out.maximize = !frame.maximized;
-            break;
-        case WindowButton::Close:
-            hover_text(hit, app.t("Close"));
-            if (hit.clicked) {
-                // In the background the launcher keeps checking; a screenshot run must end.
-                if (app.settings.close_to_tray && !app.screenshot_path) frame.out.minimize = true;
-                else frame.out.close = true;
-            }
-            break;
+            case WindowButton::Settings:
+                hover_text(hit, app.t("Settings"));
+                if (hit.clicked) app.settings_open = true;
+                break;
+            case WindowButton::Minimize:
+                hover_text(hit, app.t("Minimize"));
+                if (hit.clicked) frame.out.minimize = true;
+                break;
+            case WindowButton::Maximize:
+                frame.out.maximize_button = rect;
+                hover_text(hit, app.t(frame.maximized ? "Restore" : "Maximize"));
+                if (hit.clicked) frame.out.maximize = !frame.maximized;
+                break;
+            case WindowButton::Close:
+                hover_text(hit, app.t("Close"));
+                if (hit.clicked) {
+                    // In the background the launcher keeps checking; a screenshot run must end.
+                    if (app.settings.close_to_tray && !app.screenshot_path) frame.out.minimize = true;
+                    else
+                        frame.out.close = true;
+                }
+                break;
         }
     }
 }

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "look/fonts.h"
 #include "ui/access.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {

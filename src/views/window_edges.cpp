@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "views/views.h"
 #include "ui/interact.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -15,8 +15,8 @@ constexpr float kBand = 5;
 std::optional<ui::ResizeDir> band_at(const ui::Rect& s, ImVec2 pixel) {
     using enum ui::ResizeDir;
     const ImVec2 p{pixel.x + 0.5f, pixel.y + 0.5f};
-    const bool west = p.x < s.left + kBand, east = p.x > s.right - kBand;
-    const bool north = p.y < s.top + kBand, south = p.y > s.bottom - kBand;
+    const bool west = p.x<s.left + kBand, east = p.x> s.right - kBand;
+    const bool north = p.y<s.top + kBand, south = p.y> s.bottom - kBand;
     if (north && west) return NorthWest;
     if (north && east) return NorthEast;
     if (south && west) return SouthWest;
@@ -31,14 +31,14 @@ std::optional<ui::ResizeDir> band_at(const ui::Rect& s, ImVec2 pixel) {
 ImGuiMouseCursor cursor_for(ui::ResizeDir dir) {
     using enum ui::ResizeDir;
     switch (dir) {
-    case NorthWest:
-    case SouthEast: return ImGuiMouseCursor_ResizeNWSE;
-    case NorthEast:
-    case SouthWest: return ImGuiMouseCursor_ResizeNESW;
-    case West:
-    case East: return ImGuiMouseCursor_ResizeEW;
-    case North:
-    case South: return ImGuiMouseCursor_ResizeNS;
+        case NorthWest:
+        case SouthEast: return ImGuiMouseCursor_ResizeNWSE;
+        case NorthEast:
+        case SouthWest: return ImGuiMouseCursor_ResizeNESW;
+        case West:
+        case East: return ImGuiMouseCursor_ResizeEW;
+        case North:
+        case South: return ImGuiMouseCursor_ResizeNS;
     }
     return ImGuiMouseCursor_Arrow;
 }

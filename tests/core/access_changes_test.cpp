@@ -31,14 +31,14 @@ TEST(AccessChanges, EachKindOfChangeIsToldOnce) {
     AccessibleNode bar = node(5, "Downloading", 0, 1, R::ProgressBar);
     bar.value = 0.25f;
     AccessibleNode entry = node(6, "Search", st::kFocusable, 0, R::Entry);
-    const AccessibleTree before = tree({node(1, "Finch", st::kFocusable), node(2, "Install", 0, 1),
-                                        node(3, "Gone", 0, 1), bar, entry});
+    const AccessibleTree before =
+        tree({node(1, "Finch", st::kFocusable), node(2, "Install", 0, 1), node(3, "Gone", 0, 1), bar, entry});
     bar.value = 0.5f;
     entry.text = "fi";
     entry.states |= st::kFocused;
     AccessibleNode toast = node(9, "Finch was installed", 0, 0, R::Notification);
-    const AccessibleTree after = tree({node(1, "Finch", st::kFocusable | st::kSelected), node(2, "Open", 0, 1),
-                                       bar, entry, toast});
+    const AccessibleTree after =
+        tree({node(1, "Finch", st::kFocusable | st::kSelected), node(2, "Open", 0, 1), bar, entry, toast});
     const AccessChanges c = access_changes(before, after);
     EXPECT_TRUE(c.children);
     EXPECT_EQ(c.added, (std::vector<std::uint32_t>{9}));

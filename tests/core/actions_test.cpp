@@ -75,11 +75,10 @@ TEST(Actions, PinningKeepsOrderAndSavesOnlyOnChange) {
         bool saves;
     };
     const Case cases[] = {
-        {action::Pin{"alpha"}, false},      // already pinned
-        {action::MoveUp{"beta"}, false},    // already first
-        {action::MoveDown{"alpha"}, false}, // already last
-        {action::MoveUp{"nope"}, false},
-        {action::Unpin{"nope"}, true},      // always saves
+        {action::Pin{"alpha"}, false},                                      // already pinned
+        {action::MoveUp{"beta"}, false},                                    // already first
+        {action::MoveDown{"alpha"}, false},                                 // already last
+        {action::MoveUp{"nope"}, false},    {action::Unpin{"nope"}, true},  // always saves
         {action::Hide{"gamma"}, true},
     };
     for (const Case& c : cases) {
@@ -153,9 +152,9 @@ TEST(Actions, ADeclinedAdministratorPromptIsToldInItsOwnWords) {
         run_job_queue(l.app, 0.05f);
         EXPECT_TRUE(l.app.jobs.empty());
         EXPECT_FALSE(l.app.installed_app("gamma"));
-        EXPECT_EQ(l.toast_texts().back(),
-                  spanish ? "Rechazaste la solicitud de administrador, así que Gamma no se instaló."
-                          : "You declined the administrator prompt, so Gamma was not installed.");
+        EXPECT_EQ(l.toast_texts().back(), spanish
+                                              ? "Rechazaste la solicitud de administrador, así que Gamma no se instaló."
+                                              : "You declined the administrator prompt, so Gamma was not installed.");
     }
 }
 
@@ -324,15 +323,9 @@ TEST(UpdateCheck, LastChecksAtTheEndsOfTheRangeDoNotOverflow) {
         std::int64_t wall;
         bool due;
     } cases[] = {
-        {kMin, 1'780'000'000, true},
-        {kMin, kMax, true},
-        {kMin, 0, true},
-        {kMax, 1'780'000'000, false},
-        {kMax, 0, false},
-        {kMax - 3599, kMax, false},
-        {kMax - 3600, kMax, true},
-        {-1, 3599, true},
-        {1, 3600, false},
+        {kMin, 1'780'000'000, true},  {kMin, kMax, true}, {kMin, 0, true},
+        {kMax, 1'780'000'000, false}, {kMax, 0, false},   {kMax - 3599, kMax, false},
+        {kMax - 3600, kMax, true},    {-1, 3599, true},   {1, 3600, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.last_check) + " at " + std::to_string(c.wall));

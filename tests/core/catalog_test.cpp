@@ -20,8 +20,8 @@ Catalog parse_ok(std::string_view text) {
 }
 
 TEST(CatalogParse, TextsWithoutAppsGiveAnEmptyCatalog) {
-    for (std::string_view text : {"", "# only a comment\n\n# and another\n", "title = \"x\"\n[other]\nkey = 1\n",
-                                  "apps = []\n"}) {
+    for (std::string_view text :
+         {"", "# only a comment\n\n# and another\n", "title = \"x\"\n[other]\nkey = 1\n", "apps = []\n"}) {
         EXPECT_TRUE(parse_ok(text).apps.empty()) << text;
     }
 }
@@ -291,14 +291,15 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         EXPECT_EQ(parsed.error(), c.says);
     }
     // The same brackets where they are no header, and headers that the reader itself refuses.
-    for (const std::string_view ok : {"s = \"\xE2\x80\xA8\"\n# \xC2\x85\n", "a = { b = [] }\n", "a = [1, [2], {}]\n",
-                                      "a = [\n[+1]]\n", "a = [\n[{ x = 1 }]]\n", "s = '''\n[.]\n'''\n", "# [.]\n",
-                                  "['a']\n", "[\ta]\n", "[ \"b\" ]\n", "s = \"[.]\"\n",
-                                  "a = 1979-05-27T07:32:00\n", "1979-05-27Tx = 1\n", "[1979-05-27Tx]\n",
-                                  "s = \"1979-05-27T:\"\n", "a = 1979-05-02 07:32:00\n", "s = \"x, 1979-05-02 1 \"\n",
-                                  "a = [1979-05-02, 1]\n"})
+    for (const std::string_view ok :
+         {"s = \"\xE2\x80\xA8\"\n# \xC2\x85\n", "a = { b = [] }\n", "a = [1, [2], {}]\n", "a = [\n[+1]]\n",
+          "a = [\n[{ x = 1 }]]\n", "s = '''\n[.]\n'''\n", "# [.]\n", "['a']\n", "[\ta]\n", "[ \"b\" ]\n",
+          "s = \"[.]\"\n", "a = 1979-05-27T07:32:00\n", "1979-05-27Tx = 1\n", "[1979-05-27Tx]\n",
+          "s = \"1979-05-27T:\"\n", "a = 1979-05-02 07:32:00\n", "s = \"x, 1979-05-02 1 \"\n", "a = [1979-05-02, 1]\n"})
         EXPECT_TRUE(parse_catalog(ok).ok()) << ok;
-    for (const std::string_view refused : {"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]", "[\xc2\xa0" "a]"})
+    for (const std::string_view refused : {"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]",
+                                           "[\xc2\xa0"
+                                           "a]"})
         EXPECT_FALSE(parse_catalog(refused).ok()) << refused;
 }
 
@@ -319,8 +320,8 @@ TEST(AppEntryQueries, NamePartsAndInitials) {
         {"Notes", "Notes", "", "NO"},
         {"X", "X", "", "X"},
         {"", "", "", ""},
-        {"ßeta", "ßeta", "", "SSE"},              // upper-casing lengthens ß
-        {"écoleOV", "école", "OV", "ÉO"},         // two-byte first character
+        {"ßeta", "ßeta", "", "SSE"},       // upper-casing lengthens ß
+        {"écoleOV", "école", "OV", "ÉO"},  // two-byte first character
         {"Orvane ñandú", "Orvane ", "ñandú", "OÑ"},
         {"日本", "日本", "", "日本"},
     };

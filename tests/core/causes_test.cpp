@@ -27,7 +27,8 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
         int http;
         std::string english;
     } cases[] = {
-        {22, 404, "the server answered 404 Not Found; check the release's download address in the catalog (exit code: 22)"},
+        {22, 404,
+         "the server answered 404 Not Found; check the release's download address in the catalog (exit code: 22)"},
         {22, 410, "the server answered 410 Gone; check the release's download address in the catalog (exit code: 22)"},
         {22, 503, "the server answered 503 Service Unavailable; try again later (exit code: 22)"},
         {22, 429, "the server answered 429 Too Many Requests; try again later (exit code: 22)"},
@@ -38,14 +39,17 @@ TEST(Causes, CurlExitCodesBecomeCausesWithTheCodeInBrackets) {
         // An answer had begun: the low-speed limit ended the transfer.
         {28, 206, "the download nearly stopped for 30 seconds; try again later to continue it (exit code: 28)"},
         // A protocol refused after a redirect, and one refused from the start.
-        {1, 302, "the download address redirects to an address that is not https, which a release without a "
-                 "sha256 may not use; check the download address in the catalog (exit code: 1)"},
+        {1, 302,
+         "the download address redirects to an address that is not https, which a release without a "
+         "sha256 may not use; check the download address in the catalog (exit code: 1)"},
         {1, 0, "the download address is not valid; check it in the catalog (exit code: 1)"},
         {56, 0, "the download was interrupted; try again to continue it (exit code: 56)"},
-        {23, 0, "cannot write to /data/downloads; free some space or check its permissions, then try again "
-                "(exit code: 23)"},
-        {60, 0, "no secure connection could be made; check the download address and the computer's date "
-                "(exit code: 60)"},
+        {23, 0,
+         "cannot write to /data/downloads; free some space or check its permissions, then try again "
+         "(exit code: 23)"},
+        {60, 0,
+         "no secure connection could be made; check the download address and the computer's date "
+         "(exit code: 60)"},
         {3, 0, "the download address is not valid; check it in the catalog (exit code: 3)"},
         {47, 0, "the server redirected too many times; check the download address in the catalog (exit code: 47)"},
         {99, 0, "the download failed; try again later (exit code: 99)"},
@@ -156,8 +160,10 @@ TEST(Causes, TheLastResponseOfAHeaderDumpCounts) {
     } cases[] = {
         {"nothing", "", 0, std::nullopt},
         {"plain", "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\n", 404, std::nullopt},
-        {"redirected", "HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Range: bytes */5\r\n\r\n"
-                       "HTTP/2 416\r\ncontent-range: bytes */3000\r\n\r\n", 416, 3000},
+        {"redirected",
+         "HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Range: bytes */5\r\n\r\n"
+         "HTTP/2 416\r\ncontent-range: bytes */3000\r\n\r\n",
+         416, 3000},
         {"partial", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-99/100\r\n\r\n", 206, 100},
         {"unknown size", "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */*\r\n\r\n", 416, std::nullopt},
         {"garbage", "HTTP/1.1 abc\r\nContent-Range: bytes */-4\r\n", 0, std::nullopt},
@@ -182,7 +188,8 @@ namespace ov {
 namespace {
 
 TEST(Causes, AFeedThatIsNoCatalogCarriesTheReadersMessageInTheUsersLanguage) {
-    const Failure failure{feed_cause::kNotCatalog, {}, "app 1 (\"x\"): missing required key \"name\" (line 1, column 1)"};
+    const Failure failure{
+        feed_cause::kNotCatalog, {}, "app 1 (\"x\"): missing required key \"name\" (line 1, column 1)"};
     EXPECT_EQ(failure_text(failure, true),
               "la fuente no es un catálogo válido; avisa al editor de la fuente (aplicación 1 (\"x\"): falta la clave "
               "obligatoria \"name\" (línea 1, columna 1))");

@@ -100,17 +100,20 @@ TEST(Controls, MoreMenuItemsFollowTheirConditions) {
 
     c.app.settings.pinned = {"tool", "heron", "bare"};
     c.app.queue("heron", JobKind::Update, std::nullopt);
-    EXPECT_EQ(c.menu("heron"), (Controls::Labels{"Unpin", "Move up", "Move down", "Hide App", "App details", "Cancel"}));
+    EXPECT_EQ(c.menu("heron"),
+              (Controls::Labels{"Unpin", "Move up", "Move down", "Hide App", "App details", "Cancel"}));
     EXPECT_EQ(c.menu("tool"), (Controls::Labels{"Install", "Unpin", "Move down", "Hide App", "App details"}));
     EXPECT_EQ(c.menu("bare"), (Controls::Labels{"Install", "Unpin", "Move up", "Hide App", "App details"}));
 
     for (const MenuItem& item : more_menu(c.app, c.entry("heron"))) {
         if (!item.action) continue;
-        std::visit([](const auto& a) {
-            if constexpr (requires { a.id; }) {
-                EXPECT_EQ(a.id, "heron");
-            }
-        }, *item.action);
+        std::visit(
+            [](const auto& a) {
+                if constexpr (requires { a.id; }) {
+                    EXPECT_EQ(a.id, "heron");
+                }
+            },
+            *item.action);
     }
 }
 

@@ -53,7 +53,8 @@ TEST(CrashSafety, SettingsFileIsAlwaysOneWholeRecordAfterAKill) {
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(save_settings(file, b));
     ASSERT_TRUE(save_settings(file, a));
-    const auto two_saves = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const auto two_saves =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));

@@ -270,11 +270,8 @@ TEST_F(DesktopSession, FollowsThePortalsPreferenceAndItsChanges) {
         std::optional<bool> first;
     };
     const Case cases[] = {
-        {"new:1", true},
-        {"new:2", false},
-        {"old:1", true},  // a portal that only knows Read
-        {"new:0", std::nullopt},
-        {"new:7", std::nullopt},  // a value the portal may define later
+        {"new:1", true},         {"new:2", false},        {"old:1", true},  // a portal that only knows Read
+        {"new:0", std::nullopt}, {"new:7", std::nullopt},                   // a value the portal may define later
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.portal);
@@ -405,14 +402,29 @@ TEST_F(DesktopSession, NotificationsAreSentAndTheirClickIsTakenOnce) {
         bool clicked;
     };
     const Case cases[] = {
-        {"a forged click", [&] { return bus.control("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                    "ForgeClick", {"1"}); }, false},
-        {"another action", [&] { return bus.control("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                                    "Click", {"1", "later"}); }, false},
-        {"a notification of someone else", [&] { return bus.control("org.freedesktop.Notifications",
-                                                    "/org/freedesktop/Notifications", "Click", {"9", "default"}); }, false},
-        {"the click", [&] { return bus.control("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                               "Click", {"1", "default"}); }, true},
+        {"a forged click",
+         [&] {
+             return bus.control("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "ForgeClick", {"1"});
+         },
+         false},
+        {"another action",
+         [&] {
+             return bus.control("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "Click",
+                                {"1", "later"});
+         },
+         false},
+        {"a notification of someone else",
+         [&] {
+             return bus.control("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "Click",
+                                {"9", "default"});
+         },
+         false},
+        {"the click",
+         [&] {
+             return bus.control("org.freedesktop.Notifications", "/org/freedesktop/Notifications", "Click",
+                                {"1", "default"});
+         },
+         true},
     };
     unsigned scheme = 1;
     for (const Case& c : cases) {

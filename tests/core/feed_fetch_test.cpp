@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/minisign.h"
 #include "engine/actions.h"
 #include "engine/feed_check.h"
 #include "engine/frame_steps.h"
 #include "engine/launcher_app.h"
-#include "catalog/minisign.h"
 #include "jobs/feed.h"
 #include "platform/platform.h"
 #include "store/feed_cache.h"
@@ -97,8 +97,8 @@ protected:
         const auto file = keys / "publication.toml";
         const auto signature = keys / "publication.toml.minisig";
         EXPECT_TRUE(platform::write_file(file, text));
-        std::vector<std::string> args{"-S", "-s", (keys / (name + ".sec")).string(), "-m", file.string(),
-                                      "-x", signature.string()};
+        std::vector<std::string> args{
+            "-S", "-s", (keys / (name + ".sec")).string(), "-m", file.string(), "-x", signature.string()};
         if (legacy) args.insert(args.begin() + 1, "-l");
         EXPECT_TRUE(run("minisign", args, keys / "minisign.log"));
         return read(signature);
@@ -115,12 +115,14 @@ protected:
 [[apps]]
 id = "heron"
 name = "Orvane Heron"
-releases = [)" + release(heron_version) + R"(]
+releases = [)" +
+               release(heron_version) + R"(]
 
 [[apps]]
 id = "finch"
 name = "Feed Finch"
-releases = [)" + release("5.0.0") + R"(]
+releases = [)" +
+               release("5.0.0") + R"(]
 )";
     }
 
@@ -132,8 +134,8 @@ releases = [)" + release("5.0.0") + R"(]
     // The user's catalog: the feed, an app of the user's own and an override of a feed app.
     void write_catalog(const std::string& url, const std::string& public_key) {
         fs::create_directories(fx.roaming());
-        ASSERT_TRUE(platform::write_file(fx.roaming() / "catalog.toml", "[feed]\nurl = \"" + url +
-                                                                           "\"\npublic_key = \"" + public_key + R"("
+        ASSERT_TRUE(platform::write_file(fx.roaming() / "catalog.toml",
+                                         "[feed]\nurl = \"" + url + "\"\npublic_key = \"" + public_key + R"("
 
 [[apps]]
 id = "finch"
@@ -252,8 +254,7 @@ TEST_F(FeedRun, EveryBadFeedIsRefusedWithOneToastAndTheCacheKept) {
         std::string_view cause;
         bool same_feed = true;  // false: the user's catalog names another feed, so the cache is not in use
     } cases[] = {
-        {"a bad signature",
-         [&] { publish(newer, "untrusted comment: x\nnot base64\ntrusted comment: y\nAAAA\n"); },
+        {"a bad signature", [&] { publish(newer, "untrusted comment: x\nnot base64\ntrusted comment: y\nAAAA\n"); },
          minisign_error::kBadSignature},
         {"a signature by another key", [&] { publish(newer, sign(newer, "stranger")); }, minisign_error::kOtherKey},
         {"a tampered file", [&] { publish(feed_text(3, "6.6.6"), sign(newer)); }, minisign_error::kMismatch},
@@ -379,10 +380,10 @@ TEST_F(FeedRun, ANewerFeedSignedWithTheMinisignToolIsShownAtTheNextCheck) {
     EXPECT_EQ(jobs::download_cap(app.jobs[0]), 10u);
 }
 
-
 // Frames of the launcher with the clock moved by `step` each, until `done` or `frames` ran.
-void frames(LauncherApp& app, test::FakeTime& time, std::chrono::milliseconds step, int count,
-            const std::function<bool()>& done = [] { return false; }) {
+void frames(
+    LauncherApp& app, test::FakeTime& time, std::chrono::milliseconds step, int count,
+    const std::function<bool()>& done = [] { return false; }) {
     for (int i = 0; i < count && !done(); ++i) {
         time.advance(step);
         advance_frame(app);

@@ -305,22 +305,27 @@ TEST(Feed, WhichFeedIsTaken) {
         {"signed by another key", feed_text("6"), other.sign(feed_text("6")), &last, minisign_error::kOtherKey},
         {"tampered", feed_text("6"), signer.sign(feed_text("6", "1.0.0")), &last, minisign_error::kMismatch},
         {"an older serial, validly signed, with no cache yet", feed_text("4"), "", nullptr, ""},
-        {"no expires", "serial = 6\npublished = 2026-12-01T10:00:00Z\nfeed_url = \"" + std::string(kUrl) + "\"\n" +
-                           heron(), "", &last, feed_cause::kNoExpiry},
+        {"no expires",
+         "serial = 6\npublished = 2026-12-01T10:00:00Z\nfeed_url = \"" + std::string(kUrl) + "\"\n" + heron(), "",
+         &last, feed_cause::kNoExpiry},
         {"no published", header("6", "", "") + heron(), "", &last, feed_cause::kNoPublished},
-        {"expires as a local date-time", "serial = 6\npublished = 2026-12-01T10:00:00Z\nexpires = 2027-01-01T10:00:00\n" +
-                                             heron(), "", &last, feed_cause::kNotCatalog},
+        {"expires as a local date-time",
+         "serial = 6\npublished = 2026-12-01T10:00:00Z\nexpires = 2027-01-01T10:00:00\n" + heron(), "", &last,
+         feed_cause::kNotCatalog},
         {"published two days ahead of the clock", header("6", "", "2026-12-16T00:00:01Z") + heron(), "", &last,
          feed_cause::kFromFuture},
         {"published within a day ahead of the clock", header("6", "", "2026-12-14T23:00:00Z") + heron(), "", &last, ""},
         {"no feed_url", header("6", "", "2026-12-01T10:00:00Z", "") + heron(), "", &last, feed_cause::kNoFeedUrl},
-        {"another feed's url", header("6", "", "2026-12-01T10:00:00Z", "https://other.example.org/suite.toml") + heron(),
-         "", &last, feed_cause::kOtherFeed},
+        {"another feed's url",
+         header("6", "", "2026-12-01T10:00:00Z", "https://other.example.org/suite.toml") + heron(), "", &last,
+         feed_cause::kOtherFeed},
         {"a release without sha256",
-         header("6") + "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.0.0\", size = 1 }]\n",
+         header("6") +
+             "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.0.0\", size = 1 }]\n",
          "", &last, feed_cause::kReleaseUnchecked},
         {"a release without size",
-         header("6") + "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.0.0\", sha256 = \"" +
+         header("6") +
+             "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.0.0\", sha256 = \"" +
              std::string(kDigest) + "\" }]\n",
          "", &last, feed_cause::kReleaseUnchecked},
         {"a negative size", header("6") + heron("2.0.0").replace(heron().find("1234"), 4, "-1"), "", &last,
@@ -347,7 +352,8 @@ TEST(Feed, WhichFeedIsTaken) {
               "the feed's serial 4 is not above 5, the last one taken, so this older or replayed catalog was not used");
     EXPECT_NE(failure_text(*older.failure, true).find("serial 4 de la fuente no es mayor que 5"), std::string::npos);
     // The release that lacks its digest is named.
-    const std::string bare = header("6") + "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.1.0\" }]\n";
+    const std::string bare =
+        header("6") + "[[apps]]\nid = \"heron\"\nname = \"Orvane Heron\"\nreleases = [{ version = \"2.1.0\" }]\n";
     const FeedVerdict unchecked = judge_feed(bare, signer.sign(bare), pin, &last, kNow);
     ASSERT_TRUE(unchecked.failure);
     EXPECT_NE(failure_text(*unchecked.failure, false).find("Orvane Heron 2.1.0"), std::string::npos);
@@ -390,7 +396,8 @@ TEST(Feed, KeysRotateAndRevokedKeysAreRefused) {
     ASSERT_EQ(pin.keys.size(), 2u);
 
     // The new key signs, revoking the old one; a newly rotated key may also jump the serial.
-    const std::string revoking = header("5000000", "revoked_keys = [\"" + old_key.public_line() + "\"]\n") + heron("3.0.0");
+    const std::string revoking =
+        header("5000000", "revoked_keys = [\"" + old_key.public_line() + "\"]\n") + heron("3.0.0");
     verdict = judge_feed(revoking, new_key.sign(revoking), pin, &last, kNow);
     ASSERT_FALSE(verdict.failure) << failure_text(*verdict.failure, false);
     EXPECT_TRUE(verdict.signer.rotated);

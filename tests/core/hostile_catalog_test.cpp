@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/unicode.h"
+#include "catalog/catalog.h"
+#include "catalog/default_catalog.h"
 #include "engine/actions.h"
 #include "engine/frame_steps.h"
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
-#include "base/unicode.h"
-#include "catalog/catalog.h"
-#include "catalog/default_catalog.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 #include "support/hostile_catalog.h"
@@ -51,16 +51,22 @@ TEST(HostileCatalog, ReadsWhatIsWellFormed) {
         EXPECT_EQ(parsed->apps[i].id, apps[i].id);
         EXPECT_EQ(parsed->apps[i].name, apps[i].name);
     }
-    const auto huge = std::find_if(parsed->apps.begin(), parsed->apps.end(), [](const AppEntry& a) { return a.id == "huge"; });
+    const auto huge =
+        std::find_if(parsed->apps.begin(), parsed->apps.end(), [](const AppEntry& a) { return a.id == "huge"; });
     EXPECT_GE(huge->tagline.size(), test::kHugeField);
-    const auto many = std::find_if(parsed->apps.begin(), parsed->apps.end(), [](const AppEntry& a) { return a.id == "many"; });
+    const auto many =
+        std::find_if(parsed->apps.begin(), parsed->apps.end(), [](const AppEntry& a) { return a.id == "many"; });
     ASSERT_EQ(many->releases.size(), static_cast<std::size_t>(test::kManyReleases));
     EXPECT_EQ(many->latest(false)->version, "1.0.10000");
 
     // Letters where white space may stand, after a line-ending backslash.
-    const auto accents = parse_catalog("[[apps]]\nid = \"a\"\nname = \"\"\"Orvane \\\n   \xc3\x91" "and\xc3\xba\"\"\"\n");
+    const auto accents = parse_catalog(
+        "[[apps]]\nid = \"a\"\nname = \"\"\"Orvane \\\n   \xc3\x91"
+        "and\xc3\xba\"\"\"\n");
     ASSERT_TRUE(accents) << accents.error();
-    EXPECT_EQ(accents->apps[0].name, "Orvane \xc3\x91" "and\xc3\xba");
+    EXPECT_EQ(accents->apps[0].name,
+              "Orvane \xc3\x91"
+              "and\xc3\xba");
 }
 
 TEST(HostileCatalog, RefusesTooDeepOrBrokenTextWithAMessage) {
@@ -211,9 +217,8 @@ TEST_F(HostileLaunch, InstallsAndUninstallsStayInsideTheLaunchersFolders) {
     EXPECT_EQ(app.jobs.size(), apps.size());
     ASSERT_TRUE(run_jobs(app)) << "jobs still queued";
 
-    const auto failures = std::count_if(app.toasts.begin(), app.toasts.end(), [](const Toast& t) {
-        return t.text.starts_with("Install failed:");
-    });
+    const auto failures = std::count_if(app.toasts.begin(), app.toasts.end(),
+                                        [](const Toast& t) { return t.text.starts_with("Install failed:"); });
     EXPECT_EQ(failures, std::count_if(apps.begin(), apps.end(), [](const HostileApp& a) { return !a.installs; }));
     for (const HostileApp& a : apps) {
         SCOPED_TRACE(a.id.substr(0, 80));

@@ -22,8 +22,7 @@ namespace {
 
 std::vector<std::string_view> placeholders(std::string_view text) {
     std::vector<std::string_view> found;
-    for (std::size_t open = text.find('{'); open != std::string_view::npos;
-         open = text.find('{', open + 1)) {
+    for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
         const std::size_t close = text.find('}', open);
         if (close == std::string_view::npos) break;
         found.push_back(text.substr(open, close - open + 1));
@@ -84,13 +83,10 @@ TEST(Translate, EveryKeyFindsItsOwnRow) {
 }
 
 TEST(Translate, SpanishKeepsExactlyThePlaceholdersOfItsKey) {
-    const std::set<std::string_view> known = {"{name}", "{v}",    "{e}",     "{n}",
-                                              "{count}", "{date}", "{version}", "{done}",
-                                              "{total}", "{ago}",  "{sources}", "{status}",
-                                              "{folder}", "{program}", "{example}",
-                                              "{size}", "{limit}", "{free}", "{seconds}",
-                                              "{host}", "{serial}", "{last}", "{file}", "{copy}",
-                                              "{url}", "{entry}", "{rate}"};
+    const std::set<std::string_view> known = {
+        "{name}",    "{v}",       "{e}",      "{n}",      "{count}",   "{date}",    "{version}", "{done}",  "{total}",
+        "{ago}",     "{sources}", "{status}", "{folder}", "{program}", "{example}", "{size}",    "{limit}", "{free}",
+        "{seconds}", "{host}",    "{serial}", "{last}",   "{file}",    "{copy}",    "{url}",     "{entry}", "{rate}"};
     for (const Translation& row : translation_table()) {
         const auto in_key = placeholders(row.english);
         EXPECT_EQ(placeholders(row.spanish), in_key) << row.english;
@@ -156,8 +152,7 @@ TEST(Resolve, AutoFollowsTheUiLanguage) {
 }
 
 TEST(Fill, ReplacesTokens) {
-    EXPECT_EQ(fill("{name} {v} is available", {{"name", "Lumen"}, {"v", "2.1"}}),
-              "Lumen 2.1 is available");
+    EXPECT_EQ(fill("{name} {v} is available", {{"name", "Lumen"}, {"v", "2.1"}}), "Lumen 2.1 is available");
     EXPECT_EQ(fill("{n}, {n} and {n}", {{"n", "7"}}), "7, 7 and 7");
     EXPECT_EQ(fill("{name}{name}", {{"name", "ab"}}), "abab");
     // Values are inserted as they are, never scanned for tokens again.
@@ -229,8 +224,8 @@ TEST(Ago, ThresholdsOnBothSides) {
 }
 
 TEST(Ago, EpochIsItsDateAtAnyLaterTime) {
-    for (std::int64_t now : {std::int64_t{2592000}, std::int64_t{1'700'000'000},
-                             std::numeric_limits<std::int64_t>::max()}) {
+    for (std::int64_t now :
+         {std::int64_t{2592000}, std::int64_t{1'700'000'000}, std::numeric_limits<std::int64_t>::max()}) {
         EXPECT_EQ(ago(false, 0, now), "Jan 1, 1970");
         EXPECT_EQ(ago(true, 0, now), "1 ene. 1970");
     }
@@ -284,19 +279,21 @@ TEST(ReaderText, TheCatalogReadersCommonMessagesReadInSpanish) {
         {"[[apps]]\nid = \"mine\"\nname = 3\n",
          "aplicación 1 (\"mine\"): la clave \"name\" debe ser un texto, no un número entero (línea 3, columna 8)"},
         {"[[apps]]\nid = \"key app\"\nname = \"a\"\ncolor = [1, 2]\n",
-         "aplicación 1 (\"key app\"): la clave \"color\" debe ser tres enteros de 0 a 255, no 2 valores (línea 4, columna 9)"},
+         "aplicación 1 (\"key app\"): la clave \"color\" debe ser tres enteros de 0 a 255, no 2 valores (línea 4, "
+         "columna 9)"},
         {"[[apps]]\nid = \"x\"\nname = \"a\"\nreleases = [{ version = \"1\", sha256 = \"zz\" }]\n",
          "aplicación 1 (\"x\"), versión 1: la clave \"sha256\" debe ser 64 cifras hexadecimales (línea 4, columna 39)"},
-        {"apps = [1, 2,\n",
-         "Error al leer una lista: el archivo termina antes de tiempo (línea 1, columna 15)"},
+        {"apps = [1, 2,\n", "Error al leer una lista: el archivo termina antes de tiempo (línea 1, columna 15)"},
         {"[[apps]]\nid = \"x\"\nname = \"a\"\n[[apps]]\nid = \"y\"\nname = \"b\"\nfeatures = 4\n",
-         "aplicación 2 (\"y\"): la clave \"features\" debe ser una lista de tablas, no un número entero (línea 7, columna 12)"},
+         "aplicación 2 (\"y\"): la clave \"features\" debe ser una lista de tablas, no un número entero (línea 7, "
+         "columna 12)"},
         {"[apps]\n[apps]\n",
-         "Error al leer el encabezado de una tabla: no se puede definir otra vez la tabla \'apps\' (línea 2, columna 1)"},
+         "Error al leer el encabezado de una tabla: no se puede definir otra vez la tabla \'apps\' (línea 2, columna "
+         "1)"},
         {"x = \"abc\n",
-         "Error al leer un texto: no se admiten caracteres de control sin escapar, salvo el tabulador (U+0009) (línea 1, columna 9)"},
-        {"apps = 7\n",
-         "la clave \"apps\" debe ser una lista de tablas, no un número entero (línea 1, columna 8)"},
+         "Error al leer un texto: no se admiten caracteres de control sin escapar, salvo el tabulador (U+0009) (línea "
+         "1, columna 9)"},
+        {"apps = 7\n", "la clave \"apps\" debe ser una lista de tablas, no un número entero (línea 1, columna 8)"},
     };
     for (const Case& c : cases) {
         const auto parsed = parse_catalog(c.toml);

@@ -24,11 +24,11 @@
 #include <utility>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "engine/actions.h"
 #include "engine/frame_steps.h"
 #include "engine/job_queue.h"
 #include "engine/launcher_app.h"
-#include "catalog/catalog.h"
 #include "i18n/translate.h"
 #include "platform/platform.h"
 #include "store/installed.h"
@@ -282,11 +282,32 @@ TEST_F(JobRun, CurlGetsExactlyItsArguments) {
     ASSERT_TRUE(finish(job));
     const fs::path file = downloads / "tern-tern-1.2.0.zip";
     // 5 MiB declared: the cap is 5 MiB + 256 MiB. No sha256: https alone, redirects included.
-    EXPECT_EQ(tools.args_of("curl"),
-              (std::vector<std::string>{"-q", "-g", "-L", "--max-redirs", "10", "--proto", "=https", "--proto-redir",
-                                        "=https", "--connect-timeout", "30", "--speed-limit", "1024", "--speed-time",
-                                        "30", "--max-filesize", std::to_string(261 * kMiB), "-s", "-f", "-D",
-                                        headers_file(file).string(), "-C", "-", "-o", file.string(), url}));
+    EXPECT_EQ(tools.args_of("curl"), (std::vector<std::string>{"-q",
+                                                               "-g",
+                                                               "-L",
+                                                               "--max-redirs",
+                                                               "10",
+                                                               "--proto",
+                                                               "=https",
+                                                               "--proto-redir",
+                                                               "=https",
+                                                               "--connect-timeout",
+                                                               "30",
+                                                               "--speed-limit",
+                                                               "1024",
+                                                               "--speed-time",
+                                                               "30",
+                                                               "--max-filesize",
+                                                               std::to_string(261 * kMiB),
+                                                               "-s",
+                                                               "-f",
+                                                               "-D",
+                                                               headers_file(file).string(),
+                                                               "-C",
+                                                               "-",
+                                                               "-o",
+                                                               file.string(),
+                                                               url}));
     EXPECT_TRUE(fs::is_directory(downloads));
     EXPECT_EQ(job.total, 1u);
     EXPECT_EQ(job.outcome.state, JobOutcome::State::Failed);
@@ -386,12 +407,13 @@ TEST_F(JobRun, ConnectionFailuresAndUnwritableDownloadsSayWhatToDo) {
     Job unwritable = make(server.url("/dl/tern.zip"), kMiB, sha256_hex("zip"));
     jobs::start(unwritable, blocked / "downloads", now);
     EXPECT_EQ(unwritable.outcome.state, JobOutcome::State::Failed);
-    EXPECT_TRUE(unwritable.outcome.text().starts_with(
-        "cannot write to " + (blocked / "downloads").string() +
-        "; free some space or check its permissions, then try again (")) << unwritable.outcome.text();
-    EXPECT_TRUE(unwritable.outcome.text(true).starts_with(
-        "no se puede escribir en " + (blocked / "downloads").string() +
-        "; libera espacio o revisa sus permisos y vuelve a intentarlo (")) << unwritable.outcome.text(true);
+    EXPECT_TRUE(unwritable.outcome.text().starts_with("cannot write to " + (blocked / "downloads").string() +
+                                                      "; free some space or check its permissions, then try again ("))
+        << unwritable.outcome.text();
+    EXPECT_TRUE(
+        unwritable.outcome.text(true).starts_with("no se puede escribir en " + (blocked / "downloads").string() +
+                                                  "; libera espacio o revisa sus permisos y vuelve a intentarlo ("))
+        << unwritable.outcome.text(true);
     EXPECT_FALSE(tools.args_of("curl"));
 }
 
@@ -581,8 +603,9 @@ TEST_F(JobRun, ADownloadSlowerThanTheLimitOverTheWindowFails) {
     ASSERT_TRUE(finish(job));
     EXPECT_EQ(job.outcome.text(false),
               "the download stayed slower than 1 KB per second for 2 seconds; try again later to continue it");
-    EXPECT_EQ(job.outcome.text(true), "la descarga fue más lenta que 1 KB por segundo durante 2 segundos; vuelve a "
-                                      "intentarlo más tarde para continuarla");
+    EXPECT_EQ(job.outcome.text(true),
+              "la descarga fue más lenta que 1 KB por segundo durante 2 segundos; vuelve a "
+              "intentarlo más tarde para continuarla");
     EXPECT_FALSE(job.child);
     EXPECT_FALSE(fs::exists(writer_lock_file(downloads / "tern-drip.bin")));
 }
@@ -623,7 +646,8 @@ TEST_F(HttpsJobRun, RedirectsKeepToTheProtocolsTheReleaseAllows) {
         const std::size_t plain_before = server.requests().size();
         Job job = make(c.url, kMiB, c.sha256);
         jobs::start(job, downloads, now);
-        ASSERT_TRUE(run_until(job, [](const Job& j) { return j.stage != JobStage::Downloading || !j.outcome.running(); }));
+        ASSERT_TRUE(
+            run_until(job, [](const Job& j) { return j.stage != JobStage::Downloading || !j.outcome.running(); }));
         if (c.failure.empty()) {
             EXPECT_EQ(job.stage, JobStage::Verifying) << job.outcome.text();
             EXPECT_EQ(read(*job.file), body);
@@ -924,8 +948,8 @@ TEST_F(JobRun, MsiRunsWindowsInstallerWithItsCommandLine) {
         jobs::start(job, downloads, now);
         ASSERT_EQ(job.stage, JobStage::Verifying);
         ASSERT_TRUE(finish(job));
-        EXPECT_EQ(tools.args_of("msiexec"), (std::vector<std::string>{"/i", file.string(), "/passive",
-                                                                      "INSTALLFOLDER=" + dir.string()}));
+        EXPECT_EQ(tools.args_of("msiexec"),
+                  (std::vector<std::string>{"/i", file.string(), "/passive", "INSTALLFOLDER=" + dir.string()}));
         EXPECT_TRUE(fs::is_directory(dir));
         if (c.failure.empty()) {
             EXPECT_EQ(job.outcome.state, JobOutcome::State::Succeeded) << job.outcome.text();
@@ -1119,7 +1143,8 @@ TEST_F(JobQueue, WhenEveryFolderNameIsTakenTheInstallFailsAndTouchesNothing) {
     write(root / "Orvane Tern" / "notes.txt", "the user's");
     write(root / "Orvane Tern (tern)" / "notes.txt", "the user's");
     for (int n = 2; n <= 99; ++n) write(root / ("Orvane Tern (tern) " + std::to_string(n)) / "notes.txt", "the user's");
-    use_catalog(app_toml("tern", "Orvane Tern", {release_toml("1.0", server.url("/dl/tern.zip"), std::string(64, 'a'))}));
+    use_catalog(
+        app_toml("tern", "Orvane Tern", {release_toml("1.0", server.url("/dl/tern.zip"), std::string(64, 'a'))}));
     act(action::Install{"tern", std::nullopt});
     ASSERT_TRUE(run_idle());
     EXPECT_EQ(last_toast(), "Install failed: every folder name for the app in " + root.string() +
@@ -1132,8 +1157,8 @@ TEST_F(JobQueue, ZipIsUnpackedRecordedAndRemovedByUninstall) {
     ASSERT_TRUE(server.ok());
     const std::string zip = make_zip(tmp.path());
     server.put("/dl/tern-1.2.0.zip", zip);
-    use_catalog(app_toml("tern", "Orvane Tern",
-                         {release_toml("1.2.0", server.url("/dl/tern-1.2.0.zip"), sha256_hex(zip))}));
+    use_catalog(
+        app_toml("tern", "Orvane Tern", {release_toml("1.2.0", server.url("/dl/tern-1.2.0.zip"), sha256_hex(zip))}));
 
     act(action::Install{"tern", std::nullopt});
     ASSERT_EQ(app.jobs.size(), 1u);
@@ -1390,9 +1415,9 @@ TEST_F(JobQueue, CancelToastsAndWaitingJobs) {
 
 TEST_F(JobQueue, CompletionToasts) {
     ASSERT_TRUE(server.ok());
-    use_catalog(app_toml("egret", "Orvane Egret", {release_toml("1.1"), release_toml("1.0")}) +
-                app_toml("lost", "Orvane Lost",
-                         {release_toml("4.0", server.url("/dl/lost.zip"), std::string(64, 'a'))}));
+    use_catalog(
+        app_toml("egret", "Orvane Egret", {release_toml("1.1"), release_toml("1.0")}) +
+        app_toml("lost", "Orvane Lost", {release_toml("4.0", server.url("/dl/lost.zip"), std::string(64, 'a'))}));
     const struct {
         std::string id;
         JobKind kind;
@@ -1425,9 +1450,9 @@ TEST_F(JobQueue, CompletionToasts) {
 TEST_F(JobQueue, FailedUpdateKeepsTheOldRecord) {
     ASSERT_TRUE(server.ok());
     server.set_missing_status(500);
-    use_catalog(app_toml("tern", "Orvane Tern",
-                         {release_toml("2.0.0", server.url("/dl/tern-2.0.0.zip"), std::string(64, 'b')),
-                          release_toml("1.0.0")}));
+    use_catalog(app_toml(
+        "tern", "Orvane Tern",
+        {release_toml("2.0.0", server.url("/dl/tern-2.0.0.zip"), std::string(64, 'b')), release_toml("1.0.0")}));
     const InstalledApp old{"1.0.0", 5, (root / "Orvane Tern").string(), "zip", "", false};
     app.installed.apps["tern"] = old;
     ASSERT_TRUE(app.has_update(app.apps[0]));
@@ -1478,12 +1503,8 @@ TEST_F(JobQueue, HostileCatalogNamesStayInsideTheirFolders) {
         std::string id;
         std::string name;
     } cases[] = {
-        {"tern", "../../x"},
-        {"tern", "..\\..\\x"},
-        {"../../evil", "Tern"},
-        {"a/b\\c", ".."},
-        {"..", "/abs/olute"},
-        {"con", "nul"},
+        {"tern", "../../x"}, {"tern", "..\\..\\x"}, {"../../evil", "Tern"},
+        {"a/b\\c", ".."},    {"..", "/abs/olute"},  {"con", "nul"},
     };
     write(root / "Keep" / "keep.txt", "another app");
     for (const auto& c : cases) {
@@ -1538,7 +1559,8 @@ TEST_F(JobQueue, KeptDownloadsAreUsedContinuedOrStartedOver) {
         {"the right size, other bytes", std::string(zip.size(), 'x'), {"bytes=" + size + "-", ""}},
         {"an empty file", "", {""}},
     };
-    app.installed.apps["tiny"] = InstalledApp{"1.0", 1, (root / "Orvane Tiny").string(), "zip", "", false, root.string()};
+    app.installed.apps["tiny"] =
+        InstalledApp{"1.0", 1, (root / "Orvane Tiny").string(), "zip", "", false, root.string()};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t asked = server.requests().size();
@@ -1592,16 +1614,19 @@ TEST_F(JobQueue, AServerWithoutRangesSendsTheFileAgainAfterACancel) {
 
 TEST_F(JobQueue, FailureToastsSayWhatToDoInSpanish) {
     ASSERT_TRUE(server.ok());
-    use_catalog(app_toml("lost", "Orvane Lost", {release_toml("4.0", server.url("/dl/lost.zip"), std::string(64, 'a'))}));
+    use_catalog(
+        app_toml("lost", "Orvane Lost", {release_toml("4.0", server.url("/dl/lost.zip"), std::string(64, 'a'))}));
     app.spanish = true;
     const struct {
         int status;
         std::string toast;
     } cases[] = {
-        {404, "La instalación falló: el servidor respondió 404 Not Found; revisa la dirección de descarga de la "
-              "versión en el catálogo (código de salida: 22)"},
-        {500, "La instalación falló: el servidor respondió 500 Internal Server Error; vuelve a intentarlo más tarde "
-              "(código de salida: 22)"},
+        {404,
+         "La instalación falló: el servidor respondió 404 Not Found; revisa la dirección de descarga de la "
+         "versión en el catálogo (código de salida: 22)"},
+        {500,
+         "La instalación falló: el servidor respondió 500 Internal Server Error; vuelve a intentarlo más tarde "
+         "(código de salida: 22)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -1619,8 +1644,8 @@ TEST_F(JobQueue, AFailedUpdateLeavesTheOldVersionWhole) {
     std::mt19937 noise(13);
     std::string data(200 * 1024, '\0');
     for (char& c : data) c = static_cast<char>(noise() & 0xff);
-    const std::string v2 = zip_of(tmp.path(), "v2",
-                                  {{"readme.txt", "v2\n"}, {"bin/tern", "v2 program\n"}, {"data/z.bin", data}});
+    const std::string v2 =
+        zip_of(tmp.path(), "v2", {{"readme.txt", "v2\n"}, {"bin/tern", "v2 program\n"}, {"data/z.bin", data}});
     // Cut half-way, with the checksum of what is served: it downloads and verifies, and
     // the archive's listing fails part of the way in, before anything is unpacked.
     const std::string broken = v2.substr(0, v2.size() / 2);
@@ -1800,18 +1825,20 @@ TEST_F(JobQueue, ArchivesAreOnlyPlainZipArchives) {
     } cases[] = {
         {"tar", make("tar", {}, [](const fs::path& src) { ASSERT_EQ(::mkfifo((src / "fifo").c_str(), 0644), 0); }),
          not_zip},
-        {"setuid", make("setuid", {"--format", "zip"}, [](const fs::path& src) {
-             write(src / "sh", "#!/bin/sh\n");
-             fs::permissions(src / "sh", fs::perms::set_uid | fs::perms::owner_all);
-         }),
+        {"setuid",
+         make("setuid", {"--format", "zip"},
+              [](const fs::path& src) {
+                  write(src / "sh", "#!/bin/sh\n");
+                  fs::permissions(src / "sh", fs::perms::set_uid | fs::perms::owner_all);
+              }),
          unsafe("./sh")},
-        {"outward", make("outward", {"--format", "zip"}, [](const fs::path& src) {
-             fs::create_symlink("../../../../etc", src / "etc");
-         }),
+        {"outward",
+         make("outward", {"--format", "zip"},
+              [](const fs::path& src) { fs::create_symlink("../../../../etc", src / "etc"); }),
          unsafe("./etc -> ../../../../etc")},
-        {"inward", make("inward", {"--format", "zip", "--uid", "4321", "--gid", "4321"}, [](const fs::path& src) {
-             fs::create_symlink("readme.txt", src / "read");
-         }),
+        {"inward",
+         make("inward", {"--format", "zip", "--uid", "4321", "--gid", "4321"},
+              [](const fs::path& src) { fs::create_symlink("readme.txt", src / "read"); }),
          ""},
     };
     std::string catalog;
@@ -1878,14 +1905,17 @@ TEST_F(JobQueue, UninstallDeletesAllItCanAndNamesTheFolderLeft) {
         EXPECT_FALSE(fs::exists(folder / "top.txt"));
         EXPECT_TRUE(fs::exists(folder / "b" / "file.txt"));
         EXPECT_FALSE(app.installed_app("tern"));
-        EXPECT_EQ(last_toast(), "Orvane Tern was uninstalled, but some files could not be deleted; close the app, "
-                                "then delete " + folder.string());
+        EXPECT_EQ(last_toast(),
+                  "Orvane Tern was uninstalled, but some files could not be deleted; close the app, "
+                  "then delete " +
+                      folder.string());
         app.spanish = true;
         EXPECT_EQ(fill(app.t("{name} was uninstalled, but some files could not be deleted; close the app, then "
                              "delete {folder}"),
                        {{"name", "Orvane Tern"}, {"folder", folder.string()}}),
                   "Orvane Tern se desinstaló, pero algunos archivos no se pudieron eliminar; cierra la aplicación y "
-                  "elimina " + folder.string());
+                  "elimina " +
+                      folder.string());
     }
 }
 

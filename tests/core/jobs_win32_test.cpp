@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "engine/actions.h"
 #include "engine/job_queue.h"
 #include "engine/launcher_app.h"
-#include "catalog/catalog.h"
 #include "jobs/job.h"
 #include "platform/platform.h"
 #include "store/paths.h"
@@ -35,7 +35,8 @@ protected:
     void SetUp() override {
         auto catalog = parse_catalog(
             "[[apps]]\nid = 'tern'\nname = 'Orvane Tern'\n"
-            "releases = [{ version = '1.2.0', size_mb = 1, download_url = '" + kUrl + "' }]\n");
+            "releases = [{ version = '1.2.0', size_mb = 1, download_url = '" +
+            kUrl + "' }]\n");
         ASSERT_TRUE(catalog) << catalog.error();
         app.apps = std::move(catalog->apps);
         app.spanish = false;
@@ -80,17 +81,37 @@ TEST_F(Win32Jobs, ZipIsDownloadedByCurlAndUnpackedByTar) {
     const fs::path file = download();
     const fs::path folder = Paths::default_install_root() / "Orvane Tern";
     const fs::path staging = Paths::default_install_root() / "Orvane Tern.suiteov-staging";
-    EXPECT_EQ(tools.args_of("curl"),
-              (std::vector<std::string>{"-q", "--ssl-revoke-best-effort", "-g", "-L", "--max-redirs", "10", "--proto",
-                                        "=https", "--proto-redir", "=https", "--connect-timeout", "30", "--speed-limit",
-                                        "1024", "--speed-time", "30", "--max-filesize",
-                                        std::to_string(257ull * 1024 * 1024), "-s", "-f", "-D",
-                                        path_to_utf8(headers_file(file)), "-C", "-", "-o", path_to_utf8(file), kUrl}));
+    EXPECT_EQ(tools.args_of("curl"), (std::vector<std::string>{"-q",
+                                                               "--ssl-revoke-best-effort",
+                                                               "-g",
+                                                               "-L",
+                                                               "--max-redirs",
+                                                               "10",
+                                                               "--proto",
+                                                               "=https",
+                                                               "--proto-redir",
+                                                               "=https",
+                                                               "--connect-timeout",
+                                                               "30",
+                                                               "--speed-limit",
+                                                               "1024",
+                                                               "--speed-time",
+                                                               "30",
+                                                               "--max-filesize",
+                                                               std::to_string(257ull * 1024 * 1024),
+                                                               "-s",
+                                                               "-f",
+                                                               "-D",
+                                                               path_to_utf8(headers_file(file)),
+                                                               "-C",
+                                                               "-",
+                                                               "-o",
+                                                               path_to_utf8(file),
+                                                               kUrl}));
     // The archive is listed first (the stand-in lists nothing), then unpacked beside the
     // app's folder and moved into place.
-    EXPECT_EQ(tools.args_of("tar"),
-              (std::vector<std::string>{"-x", "--no-same-owner", "--no-same-permissions", "-f", path_to_utf8(file),
-                                        "-C", path_to_utf8(staging)}));
+    EXPECT_EQ(tools.args_of("tar"), (std::vector<std::string>{"-x", "--no-same-owner", "--no-same-permissions", "-f",
+                                                              path_to_utf8(file), "-C", path_to_utf8(staging)}));
     EXPECT_FALSE(platform::path_exists(staging));
     EXPECT_FALSE(platform::path_exists(file));  // deleted once installed
     EXPECT_EQ(last_toast(), "installed: Orvane Tern 1.2.0");
@@ -110,8 +131,9 @@ TEST_F(Win32Jobs, FailedDownloadRecordsNothing) {
         std::string toast;
     } cases[] = {
         {22, "Install failed: the download failed; try again later (exit code: 22)"},
-        {6, "Install failed: the server could not be found; check the connection and the download address "
-            "(exit code: 6)"},
+        {6,
+         "Install failed: the server could not be found; check the connection and the download address "
+         "(exit code: 6)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -144,7 +166,8 @@ TEST_F(Win32Jobs, AnMsiPackageIsRecordedByItsPathBelowAnAccentedFolder) {
     app.apps = test::apps_from(
         "[[apps]]\nid = 'heron'\nname = 'Orvane Heron'\n"
         "releases = [{ version = '2.0.0', size_mb = 1, download_url = 'https://downloads.example/heron-2.0.0.msi', "
-        "sha256 = '" + digest.finish() + "' }]\n");
+        "sha256 = '" +
+        digest.finish() + "' }]\n");
     const fs::path file = app.paths.downloads() / "heron-heron-2.0.0.msi";
     ASSERT_TRUE(platform::create_dirs(file.parent_path()));
     ASSERT_TRUE(platform::write_file(file, "msi package"));  // kept and whole: no curl

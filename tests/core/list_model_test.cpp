@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "engine/launcher_app.h"
 #include "engine/frame_steps.h"
+#include "engine/launcher_app.h"
 #include "engine/list_model.h"
 #include "support/app_fixture.h"
 
@@ -114,7 +114,7 @@ TEST(ListModel, EachSortKeyAndTheDescendingRule) {
     const Case cases[] = {
         {SortKey::Suite, true, {"delta", "alpha", "charlie", "bravo"}},
         {SortKey::RecentlyUpdated, false, {"alpha", "delta", "charlie", "bravo"}},  // no release date: last
-        {SortKey::FrequentlyUsed, false, {"delta", "alpha", "charlie", "bravo"}},  // tie: by name
+        {SortKey::FrequentlyUsed, false, {"delta", "alpha", "charlie", "bravo"}},   // tie: by name
         {SortKey::NameAz, false, {"alpha", "bravo", "charlie", "delta"}},
         {SortKey::NameZa, true, {"delta", "charlie", "bravo", "alpha"}},  // flag ignored
         {SortKey::Released, false, {"charlie", "bravo", "delta", "alpha"}},
@@ -165,7 +165,7 @@ TEST(ListModel, StepDetailsWrapsAndFallsBackToTheFirstApp) {
         std::optional<std::string> to;
     };
     const Case cases[] = {
-        {"delta", -1, "bravo"}, {"bravo", +1, "delta"}, {"alpha", +1, "charlie"},
+        {"delta", -1, "bravo"},      {"bravo", +1, "delta"},      {"alpha", +1, "charlie"},
         {std::nullopt, +1, "alpha"}, {"hidden-one", +1, "alpha"},  // not listed: position 0
     };
     for (const Case& c : cases) {
@@ -238,8 +238,7 @@ TEST(ListModel, KeptListFollowsEachOfItsInputs) {
         EXPECT_EQ(kept, fresh.joined()) << c.what;
         EXPECT_EQ(kept_groups.installed, fresh.installed) << c.what;
         EXPECT_EQ(kept_groups.pinned, fresh.pinned) << c.what;
-        EXPECT_TRUE(before != kept || kept_before.installed != fresh.installed ||
-                    kept_before.pinned != fresh.pinned)
+        EXPECT_TRUE(before != kept || kept_before.installed != fresh.installed || kept_before.pinned != fresh.pinned)
             << c.what << ": the change should show";
         ASSERT_EQ(visible_entries(m.app).size(), kept.size()) << c.what;
         for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(visible_entries(m.app)[i]->id, kept[i]) << c.what;

@@ -56,7 +56,7 @@ protected:
 TEST_F(MenuEntries, QuotedByTheDesktopEntryRulesAndStartedAsWritten) {
     struct Case {
         const char* what;
-        std::string folder;  // below the temporary folder
+        std::string folder;   // below the temporary folder
         std::string program;  // below the folder
         std::vector<std::string> args;
         std::string name;
@@ -95,7 +95,8 @@ TEST_F(MenuEntries, QuotedByTheDesktopEntryRulesAndStartedAsWritten) {
         }
         if (test::on_path("gio")) {
             ASSERT_TRUE(run("gio", {"launch", file.string()})) << text;
-            for (int i = 0; i < 600 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (int i = 0; i < 600 && !fs::exists(record); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::string expected = folder.string() + "\n";
             for (const std::string& arg : c.args) expected += arg + "\n";
             EXPECT_EQ(read_text(record), expected) << text;

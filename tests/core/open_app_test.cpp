@@ -146,8 +146,9 @@ TEST(OpenApp, FeedAppsOpenOnlyWhatTheyInstalled) {
         bool installed;
         std::string toast;
     };
-    const std::string outside = "Tern wasn't opened: the feed names a program outside the app's install folder; "
-                                "tell the feed's publisher.";
+    const std::string outside =
+        "Tern wasn't opened: the feed names a program outside the app's install folder; "
+        "tell the feed's publisher.";
     const Case cases[] = {
         {"shell, not installed", "/bin/sh", false, "Tern isn't installed yet; install it, then open it."},
         {"shell, installed", "/bin/sh", true, outside},

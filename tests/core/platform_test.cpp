@@ -96,7 +96,8 @@ TEST(PlatformFiles, ReplaceFileIsWholeOrNothing) {
         const Status done = replace_file(c.target, "new");
         EXPECT_EQ(done.ok(), c.saved) << done.error();
         if (c.saved) EXPECT_EQ(*read_file(c.target), "new");
-        else EXPECT_TRUE(path_exists(c.target / "inside"));
+        else
+            EXPECT_TRUE(path_exists(c.target / "inside"));
         auto listed = list_dir(c.target.parent_path());
         ASSERT_TRUE(listed);
         EXPECT_EQ(listed->size(), 1u);  // the target alone

@@ -60,9 +60,20 @@ std::vector<std::string> split_records(const std::string& bytes) {
 TEST(Win32Process, ArgumentsArriveUnchanged) {
     TempDir dir;
     const std::string out = path_to_utf8(dir / "args.bin");
-    const std::vector<std::string> args = {
-        "plain", "two words", "", "\"quoted\"", "say \"hi\"", "trailing\\", "trailing space\\ ",
-        "a\\\\b", "a\\\"b", "back\\\\\"", "tab\there", "caf\u00e9 \u65e5\u672c", "%PATH%", "^&|<>"};
+    const std::vector<std::string> args = {"plain",
+                                           "two words",
+                                           "",
+                                           "\"quoted\"",
+                                           "say \"hi\"",
+                                           "trailing\\",
+                                           "trailing space\\ ",
+                                           "a\\\\b",
+                                           "a\\\"b",
+                                           "back\\\\\"",
+                                           "tab\there",
+                                           "caf\u00e9 \u65e5\u672c",
+                                           "%PATH%",
+                                           "^&|<>"};
     std::vector<std::string> full = {"args", out};
     full.insert(full.end(), args.begin(), args.end());
     auto child = Child::start(child_program(), full);
@@ -209,9 +220,10 @@ TEST(Win32Folders, ToolsAreInTheSystemFolder) {
     const UINT n = GetSystemDirectoryW(buffer, 32768);
     ASSERT_GT(n, 0u);
     EXPECT_EQ(system_folder(), fs::path(std::wstring(buffer, n)));
-    const std::pair<std::string, const char*> cases[] = {
-        {tools().curl, "curl.exe"}, {tools().tar, "tar.exe"}, {tools().msiexec, "msiexec.exe"},
-        {tools().editor, "notepad.exe"}};
+    const std::pair<std::string, const char*> cases[] = {{tools().curl, "curl.exe"},
+                                                         {tools().tar, "tar.exe"},
+                                                         {tools().msiexec, "msiexec.exe"},
+                                                         {tools().editor, "notepad.exe"}};
     for (const auto& [tool, name] : cases) EXPECT_EQ(path_from_utf8(tool), system_folder() / name);
 }
 
@@ -341,7 +353,7 @@ TEST(Win32MenuEntries, StartMenuShortcutsAreNamedAfterTheAppAndRemovedWithIt) {
     remove_menu_entry("tern", folder);
     EXPECT_FALSE(fs::exists(menu / "Tern.lnk"));
     EXPECT_FALSE(fs::exists(icon));
-    EXPECT_FALSE(fs::exists(menu));  // the launcher's empty folder goes too
+    EXPECT_FALSE(fs::exists(menu));     // the launcher's empty folder goes too
     remove_menu_entry("tern", folder);  // nothing left: nothing to do
 }
 
@@ -401,8 +413,8 @@ TEST(Win32LoginItem, RegAddsAndDeletesTheRunValue) {
     TempDir dir;
     const auto exported = dir / "run.reg";
     const auto export_run = [&] {
-        auto reg = Child::start("reg", {"export", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
-                                        path_to_utf8(exported), "/y"});
+        auto reg = Child::start(
+            "reg", {"export", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", path_to_utf8(exported), "/y"});
         if (!reg || !reg->wait()) return std::string("<reg failed>");
         auto bytes = read_file(exported);
         if (!bytes) return std::string("<no export>");
@@ -531,10 +543,12 @@ TEST(Win32Proxy, TheEntryForTheAddressAndTheBypassList) {
     const struct {
         std::wstring host;
         bool bypassed;
-    } hosts[] = {{L"intranet", true}, {L"build.CORP.example", true}, {L"10.1.2.3", true},
-                 {L"downloads.example", false}, {L"corp.example.net", false}};
-    for (const auto& h : hosts)
-        EXPECT_EQ(win32::bypasses(L"<local>;*.corp.example; 10.*", h.host), h.bypassed);
+    } hosts[] = {{L"intranet", true},
+                 {L"build.CORP.example", true},
+                 {L"10.1.2.3", true},
+                 {L"downloads.example", false},
+                 {L"corp.example.net", false}};
+    for (const auto& h : hosts) EXPECT_EQ(win32::bypasses(L"<local>;*.corp.example; 10.*", h.host), h.bypassed);
     EXPECT_EQ(win32::first_proxy(L"pac-one.example:8080; pac-two.example:8080"), L"pac-one.example:8080");
     EXPECT_EQ(win32::first_proxy(L""), std::nullopt);
 }

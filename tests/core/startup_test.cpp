@@ -4,8 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "engine/frame_steps.h"
 #include "catalog/default_catalog.h"
+#include "engine/frame_steps.h"
 #include "platform/platform.h"
 #include "store/installed.h"
 #include "store/settings.h"
@@ -269,11 +269,13 @@ TEST(Startup, DamagedFilesAreKeptAndWhatReadsStays) {
     AppFixture f;
     const auto settings_file = f.roaming() / "settings.json";
     const auto installed_file = f.local() / "installed.json";
-    const std::string settings_text = "{\"theme\": \"Dark\", \"pinned\": [\"heron\"], \"launches\": {\"heron\": -1},\n"
-                                      " \"launch_flags\": {\"heron\": \"--safe\"}, \"seeded_demo\": true,}";
-    const std::string installed_text = "{\"apps\": {\"heron\": {\"version\": \"1.0.0\", \"installed_at\": 5},\n"
-                                       " \"finch\": {\"version\": \"2.0.0\", \"installed_at\": \"soon\"},\n"
-                                       " \"linnet\": {\"version\": \"3.0.0\", \"installed_at\": 6},}}";
+    const std::string settings_text =
+        "{\"theme\": \"Dark\", \"pinned\": [\"heron\"], \"launches\": {\"heron\": -1},\n"
+        " \"launch_flags\": {\"heron\": \"--safe\"}, \"seeded_demo\": true,}";
+    const std::string installed_text =
+        "{\"apps\": {\"heron\": {\"version\": \"1.0.0\", \"installed_at\": 5},\n"
+        " \"finch\": {\"version\": \"2.0.0\", \"installed_at\": \"soon\"},\n"
+        " \"linnet\": {\"version\": \"3.0.0\", \"installed_at\": 6},}}";
     ASSERT_TRUE(platform::create_dirs(f.roaming()).ok());
     ASSERT_TRUE(platform::create_dirs(f.local()).ok());
     ASSERT_TRUE(platform::write_file(settings_file, settings_text).ok());

@@ -146,15 +146,15 @@ TEST(SettingsFile, LenientAllOrNothingReading) {
         {"{\"theme\": \"dark\", \"view\": \"Table\"}", defaults},
         {"{\"view\": \"Table\", \"launches\": {\"a\": -1}}", defaults},
         {"{\"view\": \"Table\", \"launches\": {\"a\": 4294967296}}", defaults},
-        {"{\"launches\": {\"a\": 4294967295, \"b\": 0}}",
-         with([](Settings& s) { s.launches = {{"a", 4294967295u}, {"b", 0}}; })},
+        {"{\"launches\": {\"a\": 4294967295, \"b\": 0}}", with([](Settings& s) {
+             s.launches = {{"a", 4294967295u}, {"b", 0}};
+         })},
         {"{\"view\": \"Table\", \"launches\": {\"a\": 1.0}}", defaults},
         {"{\"view\": \"Table\", \"last_check\": 1.5}", defaults},
         {"{\"view\": \"Table\", \"last_check\": 1e3}", defaults},
         {"{\"view\": \"Table\", \"last_check\": 9223372036854775808}", defaults},
         {"{\"last_check\": 9223372036854775807}", with([](Settings& s) { s.last_check = 9223372036854775807; })},
-        {"{\"last_check\": -9223372036854775808}",
-         with([](Settings& s) { s.last_check = -9223372036854775807 - 1; })},
+        {"{\"last_check\": -9223372036854775808}", with([](Settings& s) { s.last_check = -9223372036854775807 - 1; })},
         {"{\"last_check\": null, \"install_root\": null}", defaults},
         {"{\"view\": \"Table\", \"install_root\": 5}", defaults},
         {"{\"view\": \"Table\", \"sort_descending\": 1}", defaults},
@@ -163,7 +163,9 @@ TEST(SettingsFile, LenientAllOrNothingReading) {
         {"{\"view\": \"Table\", \"hidden\": null}", defaults},
         {"{\"view\": \"Table\", \"versions\": []}", defaults},
         {"{\"view\": \"Table\", \"view\": \"Table\"}", defaults},
-        {"{\"versions\": {\"a\": \"1\", \"a\": \"2\"}}", with([](Settings& s) { s.versions = {{"a", "2"}}; })},
+        {"{\"versions\": {\"a\": \"1\", \"a\": \"2\"}}", with([](Settings& s) {
+             s.versions = {{"a", "2"}};
+         })},
         // A field name inside a map or an unknown key is no repeated setting.
         {"{\"versions\": {\"view\": \"1\"}, \"view\": \"Table\"}", with([](Settings& s) {
              s.versions = {{"view", "1"}};
@@ -225,8 +227,7 @@ TEST(SettingsFile, DamagedFileKeepsEverySettingThatReads) {
         {"{\"view\": \"Table\", \"hidden\": [\"x\", 1], \"pinned\": [\"a\", \"b\"]} trailing", with(kept)},
         {"{\"view\": \"Table\", \"view\": \"Table\", \"pinned\": [\"a\", \"b\"]}", with(kept)},
         // Brackets and braces inside strings do not end a value.
-        {"{\"launch_flags\": {\"a\": \"--x=}]\\\"{\"}, \"bad\": , \"view\": \"Table\"}",
-         with([](Settings& s) {
+        {"{\"launch_flags\": {\"a\": \"--x=}]\\\"{\"}, \"bad\": , \"view\": \"Table\"}", with([](Settings& s) {
              s.launch_flags = {{"a", "--x=}]\"{"}};
              s.view = View::Table;
          })},
@@ -366,8 +367,7 @@ TEST(InstalledFile, AllOrNothingReading) {
         // Past what a double holds, the number is not read at all.
         {"{\"apps\": {\"a\": " + complete + "}, \"big\": 1e400}", std::nullopt},
         {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 1e3}}}", std::nullopt},
-        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 123456789012345678901234567890}}}",
-         std::nullopt},
+        {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": 123456789012345678901234567890}}}", std::nullopt},
         {"{\"apps\": {\"a\": {\"version\": \"1.0\", \"installed_at\": -9223372036854775808}}}",
          InstalledApp{"1.0", std::numeric_limits<std::int64_t>::min(), "", "", "", false}},
         {"{\"apps\": {\"a\": {\"version\": {\"v\": \"1.0\"}, \"installed_at\": 7}}}", std::nullopt},

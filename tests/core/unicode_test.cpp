@@ -18,7 +18,7 @@ TEST(Unicode, Utf8Validity) {
         {"", true},
         {"plain", true},
         {"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x99\x82", true},
-        {"\xef\xbf\xbd", true},         // U+FFFD itself
+        {"\xef\xbf\xbd", true},          // U+FFFD itself
         {std::string("a\0b", 3), true},  // NUL is a character
         {"caf\xe9", false},              // Latin-1
         {"\xc3", false},                 // cut short
@@ -38,7 +38,7 @@ TEST(Unicode, TrimRemovesUnicodeWhiteSpaceOnly) {
         {"", ""},
         {" \t\r\n", ""},
         {"  a b  ", "a b"},
-        {"\xc2\xa0name\xe3\x80\x80", "name"},    // no-break and ideographic spaces
+        {"\xc2\xa0name\xe3\x80\x80", "name"},      // no-break and ideographic spaces
         {"\xe2\x80\x8bname", "\xe2\x80\x8bname"},  // zero-width space is not white space
         {" \xe9 ", "\xe9"},                        // malformed bytes stay
     };
@@ -49,7 +49,10 @@ TEST(Unicode, TrimRemovesUnicodeWhiteSpaceOnly) {
 
 TEST(Unicode, CaseMappingCoversMoreThanAscii) {
     EXPECT_EQ(platform::to_upper("caf\xc3\xa9 \xc3\xb1"), "CAF\xc3\x89 \xc3\x91");
-    EXPECT_EQ(platform::to_lower("\xc3\x89" "DITOR \xce\xa3"), "\xc3\xa9" "ditor \xcf\x83");
+    EXPECT_EQ(platform::to_lower("\xc3\x89"
+                                 "DITOR \xce\xa3"),
+              "\xc3\xa9"
+              "ditor \xcf\x83");
     EXPECT_EQ(platform::to_upper(""), "");
     EXPECT_EQ(platform::to_upper("\xe6\x97\xa5"), "\xe6\x97\xa5");
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
 #include "ui/access.h"
 #include "ui/focus.h"
 #include "ui/interact.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {

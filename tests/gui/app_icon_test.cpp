@@ -150,7 +150,7 @@ TEST(MenuIcon, TheTileWithItsGlyphOrInitialsOnATransparentSquare) {
         ASSERT_TRUE(image) << image.error();
         ASSERT_EQ(image->width, 256);
         ASSERT_EQ(image->height, 256);
-        EXPECT_EQ(alpha(pixel(*image, 0, 0)), 0);      // outside the tile
+        EXPECT_EQ(alpha(pixel(*image, 0, 0)), 0);  // outside the tile
         EXPECT_EQ(alpha(pixel(*image, 255, 255)), 0);
         EXPECT_EQ(alpha(pixel(*image, 20, 128)), 255);  // the tile's left edge
         // Near the tile's colour under its faint sheen.

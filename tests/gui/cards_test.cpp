@@ -12,8 +12,8 @@
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
 #include "gui/harness.h"
-#include "support/app_fixture.h"
 #include "look/primitives.h"
+#include "support/app_fixture.h"
 
 namespace ov {
 namespace {
@@ -177,11 +177,10 @@ TEST_F(CardsTest, ShowAsListTileOnlyFillsAFreeCell) {
         bool tile;
     };
     const Case cases[] = {
-        {1440, 748, 6, true},    // 2 columns, 5 side apps
-        {1440, 748, 5, false},   // 2 columns, 4 side apps
-        {1100, 748, 1, true},    // 1 column, no side apps
-        {1100, 748, 2, false},
-        {1100, 1000, 4, false},  // 1 column, odd count; tall enough to show a fourth cell
+        {1440, 748, 6, true},                           // 2 columns, 5 side apps
+        {1440, 748, 5, false},                          // 2 columns, 4 side apps
+        {1100, 748, 1, true},                           // 1 column, no side apps
+        {1100, 748, 2, false}, {1100, 1000, 4, false},  // 1 column, odd count; tall enough to show a fourth cell
     };
     const std::vector<AppEntry> all = app.apps;
     for (const Case& c : cases) {

@@ -9,11 +9,11 @@
 #include <variant>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -64,8 +64,9 @@ TEST_F(CatalogErrorBar, ABrokenCatalogIsShownFromTheFirstFrameUntilItIsFixed) {
     app.spanish = true;
     h.frame(draw);
     // The reader's detail is in Spanish too.
-    EXPECT_TRUE(text::shown("No se pudo leer el catálogo: Error al leer un par clave-valor: se esperaba un valor, "
-                            "pero hay '\\n' (línea 3, columna 8)"));
+    EXPECT_TRUE(
+        text::shown("No se pudo leer el catálogo: Error al leer un par clave-valor: se esperaba un valor, "
+                    "pero hay '\\n' (línea 3, columna 8)"));
     EXPECT_TRUE(text::shown("Se muestran las aplicaciones integradas."));
     EXPECT_TRUE(text::shown("ABRIR EL ARCHIVO DEL CATÁLOGO"));
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"
 #include "ui/interact.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -64,15 +64,24 @@ std::string describe(const Action& action) {
     return std::visit(
         [](const auto& a) -> std::string {
             using T = std::decay_t<decltype(a)>;
-            if constexpr (std::is_same_v<T, action::Install>) return "Install " + a.id + (a.version ? " " + *a.version : "");
-            else if constexpr (std::is_same_v<T, action::Open>) return "Open " + a.id;
-            else if constexpr (std::is_same_v<T, action::Update>) return "Update " + a.id;
-            else if constexpr (std::is_same_v<T, action::AskUninstall>) return "AskUninstall " + a.id;
-            else if constexpr (std::is_same_v<T, action::Cancel>) return "Cancel " + a.id;
-            else if constexpr (std::is_same_v<T, action::UnpinVersion>) return "UnpinVersion " + a.id;
-            else if constexpr (std::is_same_v<T, action::OpenUrl>) return "OpenUrl " + a.url;
-            else if constexpr (std::is_same_v<T, action::CloseDetails>) return "CloseDetails";
-            else return "other";
+            if constexpr (std::is_same_v<T, action::Install>)
+                return "Install " + a.id + (a.version ? " " + *a.version : "");
+            else if constexpr (std::is_same_v<T, action::Open>)
+                return "Open " + a.id;
+            else if constexpr (std::is_same_v<T, action::Update>)
+                return "Update " + a.id;
+            else if constexpr (std::is_same_v<T, action::AskUninstall>)
+                return "AskUninstall " + a.id;
+            else if constexpr (std::is_same_v<T, action::Cancel>)
+                return "Cancel " + a.id;
+            else if constexpr (std::is_same_v<T, action::UnpinVersion>)
+                return "UnpinVersion " + a.id;
+            else if constexpr (std::is_same_v<T, action::OpenUrl>)
+                return "OpenUrl " + a.url;
+            else if constexpr (std::is_same_v<T, action::CloseDetails>)
+                return "CloseDetails";
+            else
+                return "other";
         },
         action);
 }
@@ -258,7 +267,8 @@ TEST(Details, ExampleNoteOnlyWithoutDownloadsOrProgram) {
     };
     const float with_note = first_release_button([](AppEntry&) {});
     const float with_program = first_release_button([](AppEntry& e) { e.program = "heron.exe"; });
-    const float with_download = first_release_button([](AppEntry& e) { e.releases[1].download_url = "https://x/h.msi"; });
+    const float with_download =
+        first_release_button([](AppEntry& e) { e.releases[1].download_url = "https://x/h.msi"; });
     ASSERT_GT(with_program, 0);
     EXPECT_GT(with_note, with_program + 8);
     EXPECT_EQ(with_download, with_program);

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -143,7 +143,9 @@ TEST_F(Dialogs, EscapeCancelAndOutsideClickDiscardTheText) {
     const std::function<void()> close_by[] = {
         [&] { h.key(ImGuiKey_Escape, draw); },
         [&] { click("CANCEL"); },
-        [&] { h.click({5, 5}, draw); },
+        [&] {
+            h.click({5, 5}, draw);
+        },
     };
     for (const auto& close : close_by) {
         app.settings.launch_flags["heron"] = "--old";

@@ -10,11 +10,11 @@
 
 #include "engine/controls.h"
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "jobs/feed.h"
 #include "support/app_fixture.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -65,8 +65,9 @@ releases = [{ version = "1.0.0", sha256 = "0123456789abcdef0123456789abcdef01234
 TEST_F(FeedExpired, TheBarSaysSinceWhenAndTheButtonsSayWhy) {
     const auto draw = [&] { draw_list_area(app, kListArea); };
     h.frame(draw);
-    EXPECT_TRUE(text::shown("The feed of catalog.example.org went out of date 3 h ago; updates from it are paused "
-                            "until its publisher renews it."));
+    EXPECT_TRUE(
+        text::shown("The feed of catalog.example.org went out of date 3 h ago; updates from it are paused "
+                    "until its publisher renews it."));
     EXPECT_TRUE(text::shown("Installed apps still open as usual."));
     // The install and the update are paused and say why; the installed app opens.
     const auto paused = text::find("Paused: feed out of date");
@@ -99,8 +100,9 @@ TEST_F(FeedExpired, TheBarSaysSinceWhenAndTheButtonsSayWhy) {
     // In Spanish.
     app.spanish = true;
     h.frame(draw);
-    EXPECT_TRUE(text::shown("La fuente de catalog.example.org caducó hace 3 h; sus actualizaciones quedan en pausa "
-                            "hasta que quien la publica la renueve."));
+    EXPECT_TRUE(
+        text::shown("La fuente de catalog.example.org caducó hace 3 h; sus actualizaciones quedan en pausa "
+                    "hasta que quien la publica la renueve."));
     EXPECT_EQ(text::find("En pausa: fuente caducada").size(), 2u);
     app.spanish = false;
 

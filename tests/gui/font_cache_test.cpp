@@ -17,10 +17,10 @@
 #include <string>
 
 #include "gui/harness.h"
+#include "look/fonts.h"
 #include "platform/platform.h"
 #include "support/own_fonts.h"
 #include "support/temp_dir.h"
-#include "look/fonts.h"
 
 namespace ov {
 namespace {
@@ -180,7 +180,8 @@ TEST(FontCache, InstallFontsBakesOnceAndThenReadsTheFile) {
     {
         test::FontContext second(1, FontCache{path});
         second.in([&] {
-            EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0]->Glyphs[0].AdvanceX, plain.atlas->Fonts[0]->Glyphs[0].AdvanceX + 1);
+            EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0]->Glyphs[0].AdvanceX,
+                      plain.atlas->Fonts[0]->Glyphs[0].AdvanceX + 1);
             // Lookup tables only for the sizes in use: the default one so far, then each asked for.
             const auto with_tables = [] {
                 int n = 0;

@@ -53,16 +53,27 @@ public:
 
     // One frame. `draw` may take a ui::Frame& or nothing.
     template <class F>
-    ui::FrameRequests frame(F&& draw) { return run(adapt(std::forward<F>(draw))); }
+    ui::FrameRequests frame(F&& draw) {
+        return run(adapt(std::forward<F>(draw)));
+    }
 
     // The pointer moves to `p`, then one frame.
     template <class F>
-    ui::FrameRequests move(ImVec2 p, F&& draw) { mouse_ = p; return frame(std::forward<F>(draw)); }
+    ui::FrameRequests move(ImVec2 p, F&& draw) {
+        mouse_ = p;
+        return frame(std::forward<F>(draw));
+    }
     // The primary button goes down, then one frame.
     template <class F>
-    ui::FrameRequests press(F&& draw) { down_ = true; return frame(std::forward<F>(draw)); }
+    ui::FrameRequests press(F&& draw) {
+        down_ = true;
+        return frame(std::forward<F>(draw));
+    }
     template <class F>
-    ui::FrameRequests release(F&& draw) { down_ = false; return frame(std::forward<F>(draw)); }
+    ui::FrameRequests release(F&& draw) {
+        down_ = false;
+        return frame(std::forward<F>(draw));
+    }
     // Frames a person's click keeps the button down: about 100 ms at 60 frames a second.
     static constexpr int kHoldFrames = 6;
     // Move, press, keep the button down for `hold` frames in all, release: the

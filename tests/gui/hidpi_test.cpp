@@ -55,8 +55,7 @@ TEST(HiDpi, TextMeasuresTheSameInPointsAtEveryScale) {
     const auto measure = [&](Scaled& at, Family family, float size) {
         return at.in([&] {
             const ui::FontId f = ui::font(family, size);
-            const ui::TextLayout text =
-                ui::layout({paragraph, {f, 0, 0.4f}, {.max_width = 14 * size, .max_rows = 3}});
+            const ui::TextLayout text = ui::layout({paragraph, {f, 0, 0.4f}, {.max_width = 14 * size, .max_rows = 3}});
             std::vector<std::string> rows;
             for (const ui::TextRow& row : text.rows) rows.push_back(row.text);
             return std::tuple(ui::text_width(line, f, 0.6f), rows, text.size.x, text.size.y);
@@ -69,9 +68,8 @@ TEST(HiDpi, TextMeasuresTheSameInPointsAtEveryScale) {
             for (const float size : sizes_to_look_up(family)) {
                 const auto [width1, rows1, layout_w1, layout_h1] = measure(one, family, size);
                 const auto [width, rows, layout_w, layout_h] = measure(other, family, size);
-                const std::string where =
-                    "scale " + std::to_string(scale) + " family " + std::to_string(int(family)) + " size " +
-                    std::to_string(size);
+                const std::string where = "scale " + std::to_string(scale) + " family " + std::to_string(int(family)) +
+                                          " size " + std::to_string(size);
                 EXPECT_NEAR(width, width1, 1e-3f) << where;
                 EXPECT_EQ(rows, rows1) << where;
                 EXPECT_NEAR(layout_w, layout_w1, 1e-3f) << where;

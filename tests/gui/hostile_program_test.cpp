@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-
 std::set<fs::path> tree(const fs::path& root) {
     std::set<fs::path> paths;
     for (const auto& entry : fs::recursive_directory_iterator(root)) paths.insert(entry.path());

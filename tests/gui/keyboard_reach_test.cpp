@@ -9,13 +9,13 @@
 
 #include "engine/frame_steps.h"
 #include "engine/launcher_app.h"
-#include "views/keyboard.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"
 #include "ui/context.h"
 #include "ui/focus.h"
+#include "views/keyboard.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -76,9 +76,12 @@ protected:
         if (app.settings_open) draw_settings_window(app);
         for (Action& a : std::exchange(app.actions, {})) {
             if (const auto* show = std::get_if<action::ShowDetails>(&a)) app.details = show->id;
-            else if (std::holds_alternative<action::CloseDetails>(a)) app.details.reset();
-            else if (const auto* ask = std::get_if<action::AskUninstall>(&a)) app.confirm_uninstall = ask->id;
-            else taken.push_back(std::move(a));
+            else if (std::holds_alternative<action::CloseDetails>(a))
+                app.details.reset();
+            else if (const auto* ask = std::get_if<action::AskUninstall>(&a))
+                app.confirm_uninstall = ask->id;
+            else
+                taken.push_back(std::move(a));
         }
     }
 

@@ -7,11 +7,11 @@
 #include <variant>
 
 #include "engine/launcher_app.h"
-#include "views/keyboard.h"
-#include "ui/focus.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
+#include "ui/focus.h"
+#include "views/keyboard.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {

@@ -12,7 +12,6 @@
 namespace ov {
 namespace {
 
-
 TEST(Palette, LightFaintBackgroundIsTheInputBackgroundRaisedByTwo) {
     const Palette p = light_palette();
     EXPECT_EQ(p.bg_faint, p.bg_input + rgba(2, 2, 2, 0));

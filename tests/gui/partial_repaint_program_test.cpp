@@ -13,16 +13,16 @@
 #include <string>
 #include <thread>
 
-#include "views/frame_update.h"
+#include "look/fonts.h"
 #include "platform/platform.h"
 #include "support/app_fixture.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"
-#include "look/fonts.h"
 #include "ui/context.h"
 #include "ui/gl_textures.h"
 #include "ui/present.h"
 #include "ui/shell.h"
+#include "views/frame_update.h"
 
 namespace ov {
 namespace {

@@ -37,8 +37,8 @@ std::optional<Dump> read_dump(const std::filesystem::path& file) {
     if (bytes.size() < 100) return std::nullopt;
     const auto field = [&](int i) {
         const std::size_t at = std::size_t(i) * 4;
-        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
-               std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+               std::uint32_t(bytes[at + 3]);
     };
     Dump d;
     d.width = int(field(4));
@@ -70,22 +70,21 @@ TEST(PointerProgram, AHeldClickActsAndADialogAppearsWithoutMovingThePointer) {
     // Heron unpacked by the launcher, so its menu offers "Uninstall…".
     std::filesystem::create_directories(dir / "local" / "SuiteOV");
     std::filesystem::create_directories(dir / "programs" / "Orvane Heron");
-    std::ofstream(dir / "local" / "SuiteOV" / "installed.json")
-        << nlohmann::json{{"apps",
-                           {{"heron",
-                             {{"version", "1.0.0"},
-                              {"installed_at", 1'797'000'000},
-                              {"path", platform::path_to_utf8(dir / "programs" / "Orvane Heron")},
-                              {"kind", "zip"},
-                              {"package", ""},
-                              {"demo", false}}}}}}
-               .dump();
+    std::ofstream(dir / "local" / "SuiteOV" / "installed.json") << nlohmann::json{
+        {"apps",
+         {{"heron",
+           {{"version", "1.0.0"},
+            {"installed_at", 1'797'000'000},
+            {"path", platform::path_to_utf8(dir / "programs" / "Orvane Heron")},
+            {"kind", "zip"},
+            {"package", ""},
+            {"demo", false}}}}}}.dump();
     const std::filesystem::path out = dir / "out";
     std::filesystem::create_directories(out);
 
-    auto child = platform::Child::start(
-        "xvfb-run", {"-a", "-s", "-screen 0 1600x900x24", SUITEOV_TEST_DIR "/pointer_session.sh", SUITEOV_BINARY,
-                     platform::path_to_utf8(out)});
+    auto child =
+        platform::Child::start("xvfb-run", {"-a", "-s", "-screen 0 1600x900x24", SUITEOV_TEST_DIR "/pointer_session.sh",
+                                            SUITEOV_BINARY, platform::path_to_utf8(out)});
     ASSERT_TRUE(child) << child.error();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     std::optional<platform::ExitStatus> status;
@@ -93,7 +92,8 @@ TEST(PointerProgram, AHeldClickActsAndADialogAppearsWithoutMovingThePointer) {
         auto polled = child->poll();
         ASSERT_TRUE(polled) << polled.error();
         if (*polled) status = **polled;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!status) child->terminate();
     ASSERT_TRUE(status && status->success) << (status ? status->text : "the session did not end");

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -51,10 +51,10 @@ releases = [{ version = "1.0.0" }]
 
 // What a press on a control must lead to.
 struct Outcome {
-    std::optional<std::string> action{};  // the variant's index name and app id, e.g. "ShowDetails alpha"
+    std::optional<std::string> action{};    // the variant's index name and app id, e.g. "ShowDetails alpha"
     std::optional<std::string> featured{};  // the large card's app afterwards
-    bool menu = false;                    // a pop-up menu is open afterwards
-    bool settings = false;                // the settings window is open afterwards
+    bool menu = false;                      // a pop-up menu is open afterwards
+    bool settings = false;                  // the settings window is open afterwards
 };
 
 struct Case {
@@ -67,9 +67,9 @@ struct Case {
 
 std::string describe(const Action& a) {
     static constexpr const char* kNames[] = {
-        "Open", "Install", "Update", "UpdateAll", "Reinstall", "AskUninstall", "Uninstall",
-        "Cancel", "Pin", "Unpin", "MoveUp", "MoveDown", "Hide", "ShowDetails", "CloseDetails",
-        "EditFlags", "SaveFlags", "UnpinVersion", "CheckNow", "OpenUrl", "OpenCatalog"};
+        "Open",         "Install",   "Update",    "UpdateAll",    "Reinstall", "AskUninstall", "Uninstall",
+        "Cancel",       "Pin",       "Unpin",     "MoveUp",       "MoveDown",  "Hide",         "ShowDetails",
+        "CloseDetails", "EditFlags", "SaveFlags", "UnpinVersion", "CheckNow",  "OpenUrl",      "OpenCatalog"};
     std::string out = a.index() < std::size(kNames) ? kNames[a.index()] : "?";
     if (const auto* url = std::get_if<action::OpenUrl>(&a)) return out + " " + url->url;
     const std::string id = test::action_id(a);

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "gui/harness.h"
-#include "platform/platform.h"
 #include "look/fonts.h"
+#include "platform/platform.h"
 
 namespace ov {
 namespace {
-
 
 constexpr Color kInk = rgba(0, 0, 0);
 
@@ -102,8 +101,7 @@ TEST(Elision, ALongWordIsCutInTheMiddle) {
         EXPECT_GT(ui::width(r), 30);
         EXPECT_FLOAT_EQ(ui::height(r), 14);
     });
-    const ui::TextLayout laid =
-        ui::layout({"Supercalifragilistic", {proportional_font(14), kInk, 0}, {60, 1, true}});
+    const ui::TextLayout laid = ui::layout({"Supercalifragilistic", {proportional_font(14), kInk, 0}, {60, 1, true}});
     EXPECT_TRUE(laid.rows[0].text.starts_with("Super"));
     EXPECT_TRUE(ends_with_ellipsis(laid.rows[0].text));
 }
@@ -147,18 +145,20 @@ TEST(Wrapping, TextThatFitsIsNotElidedAndLineFeedsBreak) {
 TEST(EmptyText, PaintsNothingAndGivesAZeroWidthRectangleAtTheAnchor) {
     test::Harness h;
     const ui::FontId f = proportional_font(13);
-    EXPECT_EQ(vertices_added(h, [&](ImDrawList* dl) {
-                  const ui::Rect r = draw_caps(dl, 50, 40, Anchor::right_center(), "", 11, kInk, 1.4f);
-                  EXPECT_FLOAT_EQ(r.left, 50);
-                  EXPECT_FLOAT_EQ(r.right, 50);
-                  EXPECT_FLOAT_EQ(r.top, 40 - 11.0f / 2);
-              }),
+    EXPECT_EQ(vertices_added(h,
+                             [&](ImDrawList* dl) {
+                                 const ui::Rect r = draw_caps(dl, 50, 40, Anchor::right_center(), "", 11, kInk, 1.4f);
+                                 EXPECT_FLOAT_EQ(r.left, 50);
+                                 EXPECT_FLOAT_EQ(r.right, 50);
+                                 EXPECT_FLOAT_EQ(r.top, 40 - 11.0f / 2);
+                             }),
               0);
-    EXPECT_EQ(vertices_added(h, [&](ImDrawList* dl) {
-                  EXPECT_FLOAT_EQ(ui::width(draw_elided(dl, 5, 6, "", f, kInk, 100)), 0);
-                  EXPECT_FLOAT_EQ(ui::width(draw_wrapped(dl, 5, 6, "", f, kInk, 100, 2)), 0);
-                  EXPECT_FLOAT_EQ(ui::width(draw_text(dl, 5, 6, Anchor::center(), "", f, kInk)), 0);
-              }),
+    EXPECT_EQ(vertices_added(h,
+                             [&](ImDrawList* dl) {
+                                 EXPECT_FLOAT_EQ(ui::width(draw_elided(dl, 5, 6, "", f, kInk, 100)), 0);
+                                 EXPECT_FLOAT_EQ(ui::width(draw_wrapped(dl, 5, 6, "", f, kInk, 100, 2)), 0);
+                                 EXPECT_FLOAT_EQ(ui::width(draw_text(dl, 5, 6, Anchor::center(), "", f, kInk)), 0);
+                             }),
               0);
     EXPECT_GT(vertices_added(h, [&](ImDrawList* dl) { draw_elided(dl, 5, 6, "x", f, kInk, 100); }), 0);
 }

@@ -19,8 +19,6 @@
 namespace ov {
 namespace {
 
-
-
 // A display scale and screen, and the picture they give of the 1440 × 748 point window.
 struct Scale {
     const char* value;  // SUITEOV_SCALE
@@ -58,8 +56,7 @@ TEST_P(Program, ScreenshotModeWritesAnOpaqueWindowPictureAndExits) {
     bool opaque = true;
     for (std::size_t i = 0; i + 3 < picture->rgba.size(); i += 4) {
         opaque = opaque && picture->rgba[i + 3] == 255;
-        if (i % 4096 == 0)
-            colours.insert(picture->rgba[i] | picture->rgba[i + 1] << 8 | picture->rgba[i + 2] << 16);
+        if (i % 4096 == 0) colours.insert(picture->rgba[i] | picture->rgba[i + 1] << 8 | picture->rgba[i + 2] << 16);
     }
     EXPECT_TRUE(opaque);
     EXPECT_GT(colours.size(), 20u);  // a picture, not a cleared buffer
@@ -77,8 +74,8 @@ TEST(Program, WithoutOpenGl3AMessageBoxSaysWhatIsMissing) {
         const char* language;
         const char* title;
     };
-    for (const Case c : {Case{"English", "Suite OV cannot open its window"},
-                         Case{"Spanish", "Suite OV no puede abrir su ventana"}}) {
+    for (const Case c :
+         {Case{"English", "Suite OV cannot open its window"}, Case{"Spanish", "Suite OV no puede abrir su ventana"}}) {
         SCOPED_TRACE(c.language);
         test::TempDir dir;
         test::ScopedEnv roaming("APPDATA", dir.path() / "roaming");

@@ -34,8 +34,7 @@ TEST(Png, WritesIntoMissingFoldersAndReadsBack) {
     ASSERT_TRUE(write_png(path, image).ok());
     const auto bytes = platform::read_file(path);
     ASSERT_TRUE(bytes.ok());
-    const auto decoded =
-        decode_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+    const auto decoded = decode_png({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(decoded->width, 2);
     EXPECT_EQ(decoded->height, 1);

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "platform/platform.h"
 #include "store/paths.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -86,19 +86,22 @@ TEST_F(SettingsWindow, EachControlChangesExactlyItsSetting) {
         {{"Light"}, [](Settings& s) { s.theme = Theme::Dark; }, [](Settings& s) { s.theme = Theme::Light; }},
         {{"English"}, none, [](Settings& s) { s.language = Language::English; }},
         {{"Español"}, none, [](Settings& s) { s.language = Language::Spanish; }},
-        {{"Automatic"}, [](Settings& s) { s.language = Language::English; },
+        {{"Automatic"},
+         [](Settings& s) { s.language = Language::English; },
          [](Settings& s) { s.language = Language::Auto; }},
         {{"Every hour", "Every 4 hours"}, none, [](Settings& s) { s.check_every = CheckEvery::FourHours; }},
         {{"Every hour", "Every day"}, none, [](Settings& s) { s.check_every = CheckEvery::Day; }},
         {{"Every hour", "Only when I ask"}, none, [](Settings& s) { s.check_every = CheckEvery::Never; }},
-        {{"Only when I ask", "Every hour"}, [](Settings& s) { s.check_every = CheckEvery::Never; },
+        {{"Only when I ask", "Every hour"},
+         [](Settings& s) { s.check_every = CheckEvery::Never; },
          [](Settings& s) { s.check_every = CheckEvery::Hour; }},
         {{"Automatically download and install updates"}, none, [](Settings& s) { s.auto_update = true; }},
         {{"Ask for permission once when updating all apps"}, none, [](Settings& s) { s.batch_updates = true; }},
         {{"Notify me when an installed app has an update"}, none, [](Settings& s) { s.notify = false; }},
         {{"Include pre-releases (betas and release candidates)"}, none, [](Settings& s) { s.prereleases = true; }},
         {{"Nightly"}, none, [](Settings& s) { s.launcher_version = LauncherChannel::Nightly; }},
-        {{"Stable"}, [](Settings& s) { s.launcher_version = LauncherChannel::Nightly; },
+        {{"Stable"},
+         [](Settings& s) { s.launcher_version = LauncherChannel::Nightly; },
          [](Settings& s) { s.launcher_version = LauncherChannel::Stable; }},
         {{"Keep running when the window is closed"}, none, [](Settings& s) { s.close_to_tray = false; }},
         {{"Hide community apps"}, none, [](Settings& s) { s.hide_community_apps = true; }},

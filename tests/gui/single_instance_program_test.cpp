@@ -45,9 +45,9 @@ TEST(SingleInstanceProgram, WithoutASessionBusASecondStartSaysSoAndLeaves) {
     const fs::path installed = folder / "installed.json";
 
     // The first launcher, whose process id the shell leaves behind before it becomes it.
-    auto first = platform::Child::start(
-        "xvfb-run", {"-a", "-s", "-screen 0 1440x900x24", "sh", "-c", "echo $$ > \"$0\"; exec \"$1\"",
-                     pid_file.string(), SUITEOV_BINARY});
+    auto first =
+        platform::Child::start("xvfb-run", {"-a", "-s", "-screen 0 1440x900x24", "sh", "-c",
+                                            "echo $$ > \"$0\"; exec \"$1\"", pid_file.string(), SUITEOV_BINARY});
     ASSERT_TRUE(first) << first.error();
     // Whatever happens below, the first launcher does not outlive the test.
     struct Stop {
@@ -92,10 +92,13 @@ TEST(SingleInstanceProgram, WithoutASessionBusASecondStartSaysSoAndLeaves) {
     auto term = platform::Child::start("kill", {"-TERM", pid});
     ASSERT_TRUE(term);
     (void)term->wait();
-    ASSERT_TRUE(wait_for([&] {
-        auto done = first->poll();
-        return !done || *done;
-    }, 60s)) << "the first launcher did not close";
+    ASSERT_TRUE(wait_for(
+        [&] {
+            auto done = first->poll();
+            return !done || *done;
+        },
+        60s))
+        << "the first launcher did not close";
     // The lock went with it.
     auto free = platform::Child::start("flock", {"-n", (folder / "launcher.lock").string(), "true"});
     ASSERT_TRUE(free);
@@ -120,10 +123,12 @@ TEST(SingleInstanceProgram, ASecondStartBringsTheMinimizedWindowBack) {
         "dbus-run-session", {"--", "xvfb-run", "-a", "-s", "-screen 0 1600x900x24",
                              SUITEOV_TEST_DIR "/activation_session.sh", SUITEOV_BINARY, platform::path_to_utf8(out)});
     ASSERT_TRUE(session) << session.error();
-    const bool ended = wait_for([&] {
-        auto done = session->poll();
-        return !done || *done;
-    }, 180s);
+    const bool ended = wait_for(
+        [&] {
+            auto done = session->poll();
+            return !done || *done;
+        },
+        180s);
     if (!ended) session->terminate();
     ASSERT_TRUE(ended) << "the session did not end";
 

@@ -8,10 +8,10 @@
 
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -201,10 +201,8 @@ TEST_F(TableTest, TheActiveColumnShowsItsDirection) {
         std::string_view label;
     };
     const Case cases[] = {
-        {SortKey::NameAz, true, "APP \u2191"},
-        {SortKey::NameZa, false, "APP \u2193"},
-        {SortKey::Status, true, "STATUS \u2193"},
-        {SortKey::Released, false, "RELEASED \u2191"},
+        {SortKey::NameAz, true, "APP \u2191"},    {SortKey::NameZa, false, "APP \u2193"},
+        {SortKey::Status, true, "STATUS \u2193"}, {SortKey::Released, false, "RELEASED \u2191"},
         {SortKey::Author, true, "AUTHOR \u2193"},
     };
     for (const Case& c : cases) {

@@ -5,11 +5,11 @@
 
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
-#include "views/views.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"
 #include "ui/interact.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -63,9 +63,7 @@ protected:
     test::AppFixture fx;
     LauncherApp app = fx.make();
     test::Harness h{kWidth, kHeight};
-    std::function<void(ui::Frame&)> draw = [this](ui::Frame& f) {
-        draw_title_bar(app, f, {0, 0, h.size().x, 48});
-    };
+    std::function<void(ui::Frame&)> draw = [this](ui::Frame& f) { draw_title_bar(app, f, {0, 0, h.size().x, 48}); };
 };
 
 TEST_F(TitleBarTest, TheControlBlockIsCentredOrFollowsTheCaption) {
@@ -159,7 +157,8 @@ TEST_F(TitleBarTest, SortMenuOffersFiveKeysAndResetsTheDirection) {
     const float row = g.IO.FontDefault->FontSize, gap = 6;  // the menu's row gap
     EXPECT_FLOAT_EQ(menu->ContentSize.y, 5 * row + 4 * gap);
     namespace text = test::screen_text;
-    for (const char* label : {"Suite order", "Recently updated", "Frequently used", "Name (A\u2013Z)", "Name (Z\u2013A)"})
+    for (const char* label :
+         {"Suite order", "Recently updated", "Frequently used", "Name (A\u2013Z)", "Name (Z\u2013A)"})
         EXPECT_TRUE(text::shown(label)) << label;
     EXPECT_EQ(text::find("Author").size(), 1u);  // the button's own label only
     EXPECT_FALSE(text::shown("Released"));
@@ -233,7 +232,8 @@ TEST_F(TitleBarTest, CloseMinimizesToTheTrayExceptInScreenshotMode) {
     for (const Case& c : cases) {
         app.settings.close_to_tray = c.close_to_tray;
         if (c.screenshot) app.screenshot_path = fx.root() / "shot.png";
-        else app.screenshot_path.reset();
+        else
+            app.screenshot_path.reset();
         const ui::FrameRequests out = h.click({kWidth - 23, 24}, draw);
         EXPECT_EQ(out.close, c.want_close) << c.close_to_tray << c.screenshot;
         EXPECT_EQ(out.minimize, !c.want_close) << c.close_to_tray << c.screenshot;

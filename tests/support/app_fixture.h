@@ -8,19 +8,22 @@
 #include <string_view>
 #include <variant>
 
+#include "catalog/catalog.h"
 #include "engine/actions.h"
 #include "engine/launcher_app.h"
-#include "catalog/catalog.h"
 #include "support/temp_dir.h"
 
 namespace ov::test {
 
 // The app id an action names; empty for one that names none.
 inline std::string action_id(const Action& action) {
-    return std::visit([](const auto& a) -> std::string {
-        if constexpr (requires { a.id; }) return a.id;
-        else return {};
-    }, action);
+    return std::visit(
+        [](const auto& a) -> std::string {
+            if constexpr (requires { a.id; }) return a.id;
+            else
+                return {};
+        },
+        action);
 }
 
 struct FakeTime {

@@ -16,9 +16,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,10 +28,10 @@ namespace ov::test {
 
 struct SeenRequest {
     std::string path;
-    std::string range;  // the Range header, empty when there was none
-    std::string if_none_match;      // conditional request headers, empty when absent
+    std::string range;          // the Range header, empty when there was none
+    std::string if_none_match;  // conditional request headers, empty when absent
     std::string if_modified_since;
-    int status = 0;                 // what it was answered (200 for a file sent whole)
+    int status = 0;  // what it was answered (200 for a file sent whole)
 };
 
 // PEM files of a certificate and its key.
@@ -212,18 +212,17 @@ private:
             res.status = 200;
         }
         // The provider's offsets count from `from`; the hold mark counts in the whole file.
-        res.set_content_provider(
-            body.size() - from, "application/octet-stream",
-            [this, body, from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                const std::size_t at = from + offset;
-                std::unique_lock lock(mutex_);
-                gate_.wait(lock, [&] { return stopping_ || !hold_at_ || at < *hold_at_; });
-                if (stopping_) return false;
-                std::size_t n = std::min(length, kSlice);
-                if (hold_at_) n = std::min(n, *hold_at_ - at);
-                lock.unlock();
-                return sink.write(body.data() + at, n);
-            });
+        res.set_content_provider(body.size() - from, "application/octet-stream",
+                                 [this, body, from](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                     const std::size_t at = from + offset;
+                                     std::unique_lock lock(mutex_);
+                                     gate_.wait(lock, [&] { return stopping_ || !hold_at_ || at < *hold_at_; });
+                                     if (stopping_) return false;
+                                     std::size_t n = std::min(length, kSlice);
+                                     if (hold_at_) n = std::min(n, *hold_at_ - at);
+                                     lock.unlock();
+                                     return sink.write(body.data() + at, n);
+                                 });
     }
 
     // N of "bytes=N-"; other forms are not used by curl -C -.

@@ -12,10 +12,10 @@ namespace ov::test {
 
 inline std::optional<TlsFiles> make_self_signed(const std::filesystem::path& dir) {
     const TlsFiles files{(dir / "cert.pem").string(), (dir / "key.pem").string()};
-    auto child = platform::Child::start(
-        "openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", files.key, "-out", files.cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1"});
+    auto child =
+        platform::Child::start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                           "-nodes", "-keyout", files.key, "-out", files.cert, "-days", "2", "-subj",
+                                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     if (!child) return std::nullopt;
     auto status = child->wait();
     if (!status || !status->success) return std::nullopt;

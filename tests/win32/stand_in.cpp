@@ -13,8 +13,8 @@
 namespace {
 
 std::string utf8(const std::wstring& wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string out(size > 0 ? static_cast<size_t>(size) : 0, '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr, nullptr);
     return out;
@@ -39,7 +39,8 @@ int wmain(int argc, wchar_t** argv) {
         for (int i = 1; i + 1 < argc; ++i)
             if (std::wstring_view(argv[i]) == L"-o")
                 // Begins as a zip archive does, so a .zip gets past the signature check.
-                std::ofstream(std::filesystem::path(argv[i + 1]), std::ios::binary) << "PK\x03\x04" "download\n";
+                std::ofstream(std::filesystem::path(argv[i + 1]), std::ios::binary) << "PK\x03\x04"
+                                                                                       "download\n";
     }
     int code = 0;
     std::ifstream exit_file(std::filesystem::path(bin + L"\\" + name + L".exit"));

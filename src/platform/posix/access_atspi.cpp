@@ -51,7 +51,8 @@ bool parse_status(sd_bus_message* m, Status& status) {
                                                                                    : nullptr;
         int value = 0;
         if (slot && sd_bus_message_read(m, "v", "b", &value) > 0) *slot = value != 0;
-        else if (sd_bus_message_skip(m, "v") < 0) return false;
+        else if (sd_bus_message_skip(m, "v") < 0)
+            return false;
         if (sd_bus_message_exit_container(m) < 0) return false;
     }
     return r == 0 && sd_bus_message_exit_container(m) >= 0;

@@ -87,8 +87,10 @@ std::string desktop_exec_quote(std::string_view arg) {
     std::string out;
     for (char c : quoted) {
         if (c == '\\') out += "\\\\";
-        else if (c == '%') out += "%%";
-        else out += c;
+        else if (c == '%')
+            out += "%%";
+        else
+            out += c;
     }
     return out;
 }
@@ -103,7 +105,8 @@ std::optional<std::string> env(const char* name) {
 
 void set_env(const char* name, const std::optional<std::string>& value) {
     if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
+    else
+        ::unsetenv(name);
 }
 
 fs::path temp_dir() {
@@ -173,8 +176,8 @@ Status rename_over(const fs::path& from, const fs::path& to) {
 
 Status make_executable(const fs::path& path) {
     std::error_code ec;
-    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, ec);
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add,
+                    ec);
     if (ec) return Error{ec.message()};
     return {};
 }
@@ -229,7 +232,7 @@ InstanceLock::~InstanceLock() = default;
 Result<std::uint64_t> free_space(const fs::path& path) {
     fs::path at = path;
     while (!path_exists(at) && at.has_relative_path()) at = at.parent_path();
-    struct statvfs info{};
+    struct statvfs info {};
     if (::statvfs(at.c_str(), &info) != 0) return errno_error(errno);
     return static_cast<std::uint64_t>(info.f_bavail) * static_cast<std::uint64_t>(info.f_frsize);
 }
@@ -431,13 +434,16 @@ Status set_login_item(bool enable) {
     auto program = executable_path();
     if (!program) return Error{program.error()};
     const std::string path = program->string();
-    if (path.find_first_of("\r\n") != std::string::npos) return Error{"the program path cannot be written to a desktop entry"};
+    if (path.find_first_of("\r\n") != std::string::npos)
+        return Error{"the program path cannot be written to a desktop entry"};
     const std::string text =
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Suite OV\n"
         "Icon=suite-ov-launcher\n"
-        "Exec=" + desktop_exec_quote(path) + "\n"
+        "Exec=" +
+        desktop_exec_quote(path) +
+        "\n"
         "X-GNOME-Autostart-enabled=true\n";
     return replace_file(entry, text);
 }
@@ -450,10 +456,14 @@ std::string desktop_string(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            out += c;
     }
     return out;
 }
@@ -470,7 +480,8 @@ bool has_control(std::string_view text) {
 std::string id_part(std::string_view id) {
     std::string out;
     for (char c : id) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         out += plain ? c : '_';
     }
     if (!id.empty() && out == id) return out;
@@ -509,7 +520,8 @@ fs::path menu_entry_path(std::string_view id) {
 Status add_menu_entry(const MenuEntry& entry) {
     if (!strictly_inside(entry.program, entry.folder)) return Error{"the program is not inside the app's folder"};
     const std::string program = entry.program.string();
-    if (has_control(program) || has_control(entry.folder.string())) return Error{"the app's path cannot be written to a desktop entry"};
+    if (has_control(program) || has_control(entry.folder.string()))
+        return Error{"the app's path cannot be written to a desktop entry"};
     // GLib looks for the program before it undoes "%%": a path with "%" starts through
     // the shell, which gets the path as an argument, where "%%" is undone.
     std::string exec =
@@ -521,11 +533,14 @@ Status add_menu_entry(const MenuEntry& entry) {
         exec += ' ' + desktop_exec_quote(arg);
     }
     const std::string name = desktop_string(entry.name);
-    std::string text = "[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Version=1.4\n"
-                       "Name=" + (name.empty() ? id_part(entry.id) : name) + "\n";
-    if (const std::string comment = desktop_string(entry.comment); !comment.empty()) text += "Comment=" + comment + "\n";
+    std::string text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Version=1.4\n"
+        "Name=" +
+        (name.empty() ? id_part(entry.id) : name) + "\n";
+    if (const std::string comment = desktop_string(entry.comment); !comment.empty())
+        text += "Comment=" + comment + "\n";
     text += "TryExec=" + desktop_string(program) + "\n";
     text += "Exec=" + exec + "\n";
     text += "Path=" + desktop_string(entry.folder.string()) + "\n";

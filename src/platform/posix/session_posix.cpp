@@ -189,8 +189,7 @@ private:
             owner_changed + kNotifications + "'",
         };
         for (const std::string& match : matches)
-            if (sd_bus_add_match_async(bus_, nullptr, match.c_str(), &Impl::on_signal, nullptr, this) < 0)
-                return false;
+            if (sd_bus_add_match_async(bus_, nullptr, match.c_str(), &Impl::on_signal, nullptr, this) < 0) return false;
         read_settings(true);
         if (!instance_.empty()) offer_activation();
         return true;
@@ -329,15 +328,14 @@ private:
         }
         for (const Outgoing& item : out) {
             sd_bus_message* m = nullptr;
-            if (sd_bus_message_new_method_call(bus_, &m, kNotifications, kNotificationsPath, kNotifications,
-                                               "Notify") < 0)
+            if (sd_bus_message_new_method_call(bus_, &m, kNotifications, kNotificationsPath, kNotifications, "Notify") <
+                0)
                 continue;
             // The text goes in the summary, which servers show as plain text: a catalog
             // name is never read as markup.
-            const int r = sd_bus_message_append(m, "susssasa{sv}i", "Suite OV", std::uint32_t(0),
-                                                "suite-ov-launcher", item.text.c_str(), "", 2, "default",
-                                                item.label.c_str(), 1, "desktop-entry", "s", "suite-ov-launcher",
-                                                std::int32_t(-1));
+            const int r = sd_bus_message_append(m, "susssasa{sv}i", "Suite OV", std::uint32_t(0), "suite-ov-launcher",
+                                                item.text.c_str(), "", 2, "default", item.label.c_str(), 1,
+                                                "desktop-entry", "s", "suite-ov-launcher", std::int32_t(-1));
             if (r >= 0) (void)sd_bus_call_async(bus_, nullptr, m, &Impl::on_notify_reply, this, 0);
             sd_bus_message_unref(m);
         }
@@ -367,7 +365,6 @@ private:
     std::thread thread_;  // last: it starts once everything above exists
 };
 
-
 DesktopSession::DesktopSession(std::function<void()> wake, std::string instance)
     : impl_(std::make_unique<Impl>(std::move(wake), std::move(instance))) {
     impl_->wait_settled(std::chrono::milliseconds(250));
@@ -383,9 +380,7 @@ std::optional<bool> DesktopSession::prefers_reduced_motion() const {
     return impl_->said(kReducedMotion, kGnomeAnimations);
 }
 
-void DesktopSession::notify(const std::string& text, const std::string& open_label) {
-    impl_->notify(text, open_label);
-}
+void DesktopSession::notify(const std::string& text, const std::string& open_label) { impl_->notify(text, open_label); }
 
 bool DesktopSession::take_notification_click() { return impl_->take_click(); }
 
@@ -404,8 +399,8 @@ Status activate_running_launcher(const std::string& instance) {
     for (;;) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
-        const int r =
-            sd_bus_call_method(bus.get(), name.c_str(), kLauncherPath, kLauncherInterface, "Activate", &error, &reply, "");
+        const int r = sd_bus_call_method(bus.get(), name.c_str(), kLauncherPath, kLauncherInterface, "Activate", &error,
+                                         &reply, "");
         const bool not_there_yet = sd_bus_error_has_name(&error, SD_BUS_ERROR_SERVICE_UNKNOWN) ||
                                    sd_bus_error_has_name(&error, SD_BUS_ERROR_NAME_HAS_NO_OWNER);
         std::string message = error.message ? error.message : r < 0 ? std::strerror(-r) : "";

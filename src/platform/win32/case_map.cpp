@@ -82,12 +82,12 @@ std::string map_with_system(std::string_view text, bool upper) {
     if (!wide) return std::string(text);
     const DWORD flags = (upper ? LCMAP_UPPERCASE : LCMAP_LOWERCASE);
     const int in_size = static_cast<int>(wide->size());
-    const int size = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide->data(), in_size, nullptr, 0, nullptr,
-                                   nullptr, 0);
+    const int size =
+        LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide->data(), in_size, nullptr, 0, nullptr, nullptr, 0);
     if (size <= 0) return std::string(text);
     std::wstring mapped(static_cast<size_t>(size), L'\0');
-    if (LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide->data(), in_size, mapped.data(), size, nullptr, nullptr,
-                      0) != size)
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide->data(), in_size, mapped.data(), size, nullptr, nullptr, 0) !=
+        size)
         return std::string(text);
     auto utf8 = to_utf8(mapped);
     return utf8 ? std::move(*utf8) : std::string(text);

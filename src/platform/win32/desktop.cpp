@@ -38,8 +38,8 @@ std::string reg_program() { return path_to_utf8(system_folder() / L"reg.exe"); }
 Status open_url(const std::string& url) {
     const auto wide_url = win32::to_wide(url);
     if (!wide_url) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", wide_url->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", wide_url->c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) return Error{win32::error_text(shell_error(result))};
     return {};
 }
@@ -86,8 +86,8 @@ Status set_login_item(bool enable) {
     const auto path = win32::to_utf8(program->native());
     if (!path) return Error{win32::error_text(ERROR_NO_UNICODE_TRANSLATION)};
     // The Run value is a command line: the quotes keep a path with spaces whole.
-    auto reg = Child::start(
-        reg_program(), {"add", kRunKey, "/v", "SuiteOV", "/t", "REG_SZ", "/d", "\"" + *path + "\"", "/f"});
+    auto reg =
+        Child::start(reg_program(), {"add", kRunKey, "/v", "SuiteOV", "/t", "REG_SZ", "/d", "\"" + *path + "\"", "/f"});
     if (!reg) return Error{reg.error()};
     auto status = reg->wait();
     if (!status) return Error{status.error()};

@@ -11,8 +11,8 @@
 namespace ov::platform {
 
 Status write_file_synced(const fs::path& path, std::string_view bytes) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Error{win32::last_error_text()};
     std::string error;
     while (!bytes.empty() && error.empty()) {
@@ -20,7 +20,8 @@ Status write_file_synced(const fs::path& path, std::string_view bytes) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) error = win32::last_error_text();
-        else if (written == 0) error = win32::error_text(ERROR_WRITE_FAULT);
+        else if (written == 0)
+            error = win32::error_text(ERROR_WRITE_FAULT);
         bytes.remove_prefix(written);
     }
     if (error.empty() && !FlushFileBuffers(file)) error = win32::last_error_text();

@@ -43,7 +43,8 @@ fs::path shortcut_folder() {
 std::string id_part(std::string_view id) {
     std::string out;
     for (char c : id) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         out += plain ? c : '_';
     }
     return out.empty() ? "_" : out;
@@ -59,7 +60,8 @@ fs::path icon_path(std::string_view id) {
 std::wstring shortcut_name(const MenuEntry& entry) {
     std::string name;
     for (char c : entry.name) {
-        const bool bad = static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+        const bool bad =
+            static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
         name += bad ? '_' : c;
     }
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
@@ -90,11 +92,17 @@ bool strictly_inside(const fs::path& path, const fs::path& folder) {
 // A .ico file holding one PNG image, as Windows reads them since Vista.
 std::string ico_of_png(const std::string& png) {
     std::string ico;
-    const auto u16 = [&](std::uint16_t v) { ico += char(v & 0xff); ico += char(v >> 8); };
-    const auto u32 = [&](std::uint32_t v) { u16(std::uint16_t(v & 0xffff)); u16(std::uint16_t(v >> 16)); };
+    const auto u16 = [&](std::uint16_t v) {
+        ico += char(v & 0xff);
+        ico += char(v >> 8);
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(std::uint16_t(v & 0xffff));
+        u16(std::uint16_t(v >> 16));
+    };
     u16(0);
-    u16(1);  // an icon
-    u16(1);  // one image
+    u16(1);          // an icon
+    u16(1);          // one image
     ico += char(0);  // 256 wide and high
     ico += char(0);
     ico += char(0);  // no palette

@@ -44,8 +44,7 @@ void copy_text(wchar_t (&to)[N], const std::wstring& from) {
 
 class DesktopSession::Impl {
 public:
-    Impl(std::function<void()> wake, std::string instance)
-        : wake_(std::move(wake)), title_(window_title(instance)) {
+    Impl(std::function<void()> wake, std::string instance) : wake_(std::move(wake)), title_(window_title(instance)) {
         thread_ = std::thread([this] { run(); });
         std::unique_lock lock(mutex_);
         ready_cv_.wait(lock, [this] { return ready_; });
@@ -123,7 +122,8 @@ private:
         // Without a desktop (a service, Wine without a display) only a message-only
         // window can be made; it still shows balloons and hears a second start.
         if (!window)
-            window = CreateWindowExW(0, kWindowClass, title_.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+            window =
+                CreateWindowExW(0, kWindowClass, title_.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
         if (window) {
             // An elevated launcher still hears Explorer and a second start (UIPI).
             if (taskbar_created_) ChangeWindowMessageFilterEx(window, taskbar_created_, MSGFLT_ALLOW, nullptr);

@@ -31,8 +31,7 @@ public:
             }
             const HANDLE handle = GetStdHandle(ids[i]);
             if (handle == nullptr || handle == INVALID_HANDLE_VALUE) continue;  // a GUI program has none
-            if (DuplicateHandle(self, handle, self, &std_[i], 0, TRUE, DUPLICATE_SAME_ACCESS))
-                list_.push_back(std_[i]);
+            if (DuplicateHandle(self, handle, self, &std_[i], 0, TRUE, DUPLICATE_SAME_ACCESS)) list_.push_back(std_[i]);
             else
                 std_[i] = nullptr;
         }

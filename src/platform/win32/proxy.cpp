@@ -94,8 +94,8 @@ std::optional<Address> address_of(std::wstring_view url) {
 // What automatic configuration answers for the address: a proxy, or none for a direct
 // connection; absent when no configuration can be had.
 std::optional<std::optional<std::wstring>> automatic_proxy(const std::wstring& url, const GlobalString& script) {
-    Session session(WinHttpOpen(L"Suite OV", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                WINHTTP_NO_PROXY_BYPASS, 0));
+    Session session(
+        WinHttpOpen(L"Suite OV", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session.handle) return std::nullopt;
     // The search for a configuration must not hold the window for long.
     WinHttpSetTimeouts(session.handle, 3000, 3000, 3000, 3000);

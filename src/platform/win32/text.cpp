@@ -27,17 +27,17 @@ std::optional<std::string> to_utf8(std::wstring_view wide) {
         WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), in_size, nullptr, 0, nullptr, nullptr);
     if (size <= 0) return std::nullopt;
     std::string utf8(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), in_size, utf8.data(), size, nullptr,
-                            nullptr) != size)
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), in_size, utf8.data(), size, nullptr, nullptr) !=
+        size)
         return std::nullopt;
     return utf8;
 }
 
 std::string error_text(unsigned long code) {
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring_view message(buffer, buffer ? length : 0);
     // Messages end in "\r\n", some with a space before it.
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))

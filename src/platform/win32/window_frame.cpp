@@ -24,8 +24,8 @@ bool offers_snap_layouts() {
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (!ntdll) return false;
-    const auto get_version = reinterpret_cast<RtlGetVersionFn>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    const auto get_version =
+        reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
     return get_version && get_version(&info) == 0 && info.dwMajorVersion >= 10 && info.dwBuildNumber >= 22000;
@@ -129,9 +129,12 @@ struct WindowFrame::Impl {
         // pointer could never call it up over a maximised window.
         if (EqualRect(&monitor.rcWork, &monitor.rcMonitor)) {
             if (autohide_taskbar_on(ABE_BOTTOM, monitor.rcMonitor)) area.bottom -= 1;
-            else if (autohide_taskbar_on(ABE_TOP, monitor.rcMonitor)) area.top += 1;
-            else if (autohide_taskbar_on(ABE_LEFT, monitor.rcMonitor)) area.left += 1;
-            else if (autohide_taskbar_on(ABE_RIGHT, monitor.rcMonitor)) area.right -= 1;
+            else if (autohide_taskbar_on(ABE_TOP, monitor.rcMonitor))
+                area.top += 1;
+            else if (autohide_taskbar_on(ABE_LEFT, monitor.rcMonitor))
+                area.left += 1;
+            else if (autohide_taskbar_on(ABE_RIGHT, monitor.rcMonitor))
+                area.right -= 1;
         }
         info.ptMaxPosition = POINT{area.left - monitor.rcMonitor.left, area.top - monitor.rcMonitor.top};
         info.ptMaxSize = POINT{area.right - area.left, area.bottom - area.top};
@@ -161,9 +164,9 @@ WindowFrame::WindowFrame(void* native) {
     }
     // A normal window's styles, not a pop-up's: sizing, Snap, the animations.
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    SetWindowLongPtrW(window, GWL_STYLE,
-                      (style & ~LONG_PTR(WS_POPUP)) | WS_THICKFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                          WS_MAXIMIZEBOX);
+    SetWindowLongPtrW(
+        window, GWL_STYLE,
+        (style & ~LONG_PTR(WS_POPUP)) | WS_THICKFRAME | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     // A line of frame inside the client area brings back the system's shadow.
     const MARGINS margins{0, 0, 1, 0};
     DwmExtendFrameIntoClientArea(window, &margins);

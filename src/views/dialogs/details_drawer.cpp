@@ -15,20 +15,20 @@
 #include "engine/controls.h"
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
-#include "views/buttons.h"
-#include "views/view_common.h"
-#include "views/views.h"
-#include "views/dialogs/modal.h"
-#include "views/dialogs/section.h"
-#include "views/dialogs/shot.h"
 #include "i18n/dates.h"
 #include "i18n/translate.h"
-#include "store/values.h"
 #include "look/app_icon.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
+#include "store/values.h"
 #include "ui/access.h"
 #include "ui/focus.h"
+#include "views/buttons.h"
+#include "views/dialogs/modal.h"
+#include "views/dialogs/section.h"
+#include "views/dialogs/shot.h"
+#include "views/view_common.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -83,8 +83,7 @@ float paragraph(const Body& b, std::string_view text, ui::FontId font, Color col
     if (text.empty()) return 0;
     const float top = ImGui::GetCursorScreenPos().y;
     const auto [first, count] = rows_in_view(b, top, font.size);
-    const ui::TextLayout laid =
-        ui::layout_rows(text, {font, colour, 0}, {.max_width = b.width - indent}, first, count);
+    const ui::TextLayout laid = ui::layout_rows(text, {font, colour, 0}, {.max_width = b.width - indent}, first, count);
     const ImVec2 at{b.x + indent, top};
     ui::paint(b.painter, at, laid);
     const ui::Rect r = ui::rect_at(at, laid.size);
@@ -144,8 +143,14 @@ void status_row(const Body& b, AppStatus status) {
         case AppStatus::ComingSoon: text = b.app.t("Coming soon"); break;
         case AppStatus::Available: text = b.app.t("Available to install"); break;
         case AppStatus::UpdateAvailable: text = b.app.t("Update available"); break;
-        case AppStatus::UpToDate: text = b.app.t("Installed · up to date"); warm = false; break;
-        case AppStatus::Busy: text = job_progress(b.app, b.entry).text; warm = false; break;
+        case AppStatus::UpToDate:
+            text = b.app.t("Installed · up to date");
+            warm = false;
+            break;
+        case AppStatus::Busy:
+            text = job_progress(b.app, b.entry).text;
+            warm = false;
+            break;
     }
     const Color colour = warm ? p.amber : p.text;
     const float badge_height = ui::layout(caps_job(text, 9.5f, colour, 1.2f)).size.y + 8;
@@ -173,7 +178,8 @@ void button_row(const Body& b, AppStatus status) {
     // A feed past its expires: no install or update from it until it is renewed.
     if ((status == AppStatus::Available || status == AppStatus::UpdateAvailable) && paused_by_feed(app, b.entry)) {
         show("first", first, app.t("Paused: feed out of date"), ButtonKind::Outline, std::nullopt);
-        if (status == AppStatus::UpdateAvailable) show("second", second, app.t("Open"), ButtonKind::Outline, action::Open{id});
+        if (status == AppStatus::UpdateAvailable)
+            show("second", second, app.t("Open"), ButtonKind::Outline, action::Open{id});
         return;
     }
     switch (status) {
@@ -194,9 +200,7 @@ void button_row(const Body& b, AppStatus status) {
             show("second", second, app.t("Open"), ButtonKind::Outline, action::Open{id});
             break;
         }
-        case AppStatus::Busy:
-            show("first", first, app.t("Cancel"), ButtonKind::Outline, action::Cancel{id});
-            break;
+        case AppStatus::Busy: show("first", first, app.t("Cancel"), ButtonKind::Outline, action::Cancel{id}); break;
     }
 }
 
@@ -204,7 +208,8 @@ void held_version(const Body& b) {
     const auto held = b.app.settings.versions.find(b.entry.id);
     if (held == b.app.settings.versions.end()) return;
     take(b, 8);
-    const std::string text = fill(b.app.t("Version pinned to {version}. Click to unlock."), {{"version", held->second}});
+    const std::string text =
+        fill(b.app.t("Version pinned to {version}. Click to unlock."), {{"version", held->second}});
     if (link(b, "unpin-version", text, 13, b.palette.accent)) b.app.actions.push_back(action::UnpinVersion{b.entry.id});
 }
 
@@ -264,8 +269,8 @@ void features(const Body& b) {
         char number[24];
         std::snprintf(number, sizeof number, "%02zu", i + 1);
         // Centred on the title's first row.
-        const ui::Rect n = draw_text(b.painter, b.x, top + (14.5f - 11) / 2, Anchor::left_top(), number,
-                                     mono_font(11), b.ink);
+        const ui::Rect n =
+            draw_text(b.painter, b.x, top + (14.5f - 11) / 2, Anchor::left_top(), number, mono_font(11), b.ink);
         const float indent = ui::width(n) + 6;
         const float title = paragraph(b, list[i].title, bold_font(14.5f), b.palette.text, indent);
         if (!list[i].text.empty()) {
@@ -336,9 +341,11 @@ void release_entry(const Body& b, const Release& r, bool first_of_list, bool bus
     } else if (!busy && !paused_by_feed(app, b.entry)) {
         take(b, 6);
         const std::string label = fill(app.t("Install version {version}"), {{"version", r.version}});
-        const std::string_view tip = first_of_list ? std::string_view() : app.t("Your files may not open in older versions.");
+        const std::string_view tip =
+            first_of_list ? std::string_view() : app.t("Your files may not open in older versions.");
         ImGui::PushID(r.version.c_str());
-        if (plain_button(b, "install-version", label, tip)) app.actions.push_back(action::Install{b.entry.id, r.version});
+        if (plain_button(b, "install-version", label, tip))
+            app.actions.push_back(action::Install{b.entry.id, r.version});
         ImGui::PopID();
     }
 
@@ -377,7 +384,8 @@ void platforms_and_website(const Body& b) {
     if (!b.entry.website.empty()) {
         take(b, 10);
         const std::string text = std::string(b.app.t("Website")) + " \u2197";
-        if (link(b, "website", text, 13.5f, b.palette.accent)) b.app.actions.push_back(action::OpenUrl{b.entry.website});
+        if (link(b, "website", text, 13.5f, b.palette.accent))
+            b.app.actions.push_back(action::OpenUrl{b.entry.website});
     }
 }
 
@@ -417,7 +425,8 @@ void header(LauncherApp& app, ImDrawList* painter, const ui::Rect& drawer) {
         hover_text(response, hb.tip);
         if (!response.clicked) continue;
         if (hb.step != 0) step_details(app, hb.step);
-        else app.actions.push_back(action::CloseDetails{});
+        else
+            app.actions.push_back(action::CloseDetails{});
     }
 }
 
@@ -435,8 +444,13 @@ void body(LauncherApp& app, const AppEntry& entry, const ui::Rect& rect) {
     ImGui::PushID("body");
     if (ImGui::BeginChild(entry.id.c_str(), {ui::width(rect), ui::height(rect)}, false,
                           ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoNavFocus)) {
-        const Body b{app, entry, app.palette, ImGui::GetWindowDrawList(), ImGui::GetCursorScreenPos().x,
-                     content_width, app_ink(entry, app.palette)};
+        const Body b{app,
+                     entry,
+                     app.palette,
+                     ImGui::GetWindowDrawList(),
+                     ImGui::GetCursorScreenPos().x,
+                     content_width,
+                     app_ink(entry, app.palette)};
         const AppStatus st = status(app, entry);
         header_block(b);
         status_row(b, st);

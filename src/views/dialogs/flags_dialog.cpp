@@ -5,13 +5,13 @@
 #include <string>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
-#include "views/dialogs/modal.h"
 #include "i18n/translate.h"
-#include "store/values.h"
 #include "look/fonts.h"
+#include "store/values.h"
 #include "ui/access.h"
 #include "ui/focus.h"
+#include "views/dialogs/modal.h"
+#include "views/views.h"
 
 namespace ov {
 

@@ -106,8 +106,7 @@ bool close_button(ImGuiID id, ImVec2 top_left, std::string_view tooltip, const P
     return response.clicked;
 }
 
-ButtonRow button_row(std::string_view cancel, std::string_view confirm, const Palette& palette,
-                     bool confirm_enabled) {
+ButtonRow button_row(std::string_view cancel, std::string_view confirm, const Palette& palette, bool confirm_enabled) {
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const float right = top.x + ImGui::GetContentRegionAvail().x;
     ImGui::Dummy({right - top.x, 34});
@@ -117,8 +116,8 @@ ButtonRow button_row(std::string_view cancel, std::string_view confirm, const Pa
     const ui::Rect confirm_rect{right - 140, top.y, right, bottom};
     row.cancel = button(ImGui::GetID("cancel"), cancel_rect, cancel, ButtonKind::Outline, palette).clicked;
     ui::tab_stop(ImGui::GetID("cancel"), cancel_rect);
-    row.confirm = button(ImGui::GetID("confirm"), confirm_rect, confirm, ButtonKind::Solid, palette, confirm_enabled)
-                      .clicked;
+    row.confirm =
+        button(ImGui::GetID("confirm"), confirm_rect, confirm, ButtonKind::Solid, palette, confirm_enabled).clicked;
     if (confirm_enabled) ui::tab_stop(ImGui::GetID("confirm"), confirm_rect);
     return row;
 }

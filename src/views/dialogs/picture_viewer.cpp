@@ -7,21 +7,20 @@
 #include <string>
 
 #include "engine/launcher_app.h"
-#include "views/view_common.h"
-#include "views/views.h"
-#include "views/dialogs/modal.h"
-#include "views/dialogs/shot.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
 #include "ui/access.h"
 #include "ui/focus.h"
+#include "views/dialogs/modal.h"
+#include "views/dialogs/shot.h"
+#include "views/view_common.h"
+#include "views/views.h"
 
 namespace ov {
 
 void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     if (!app.lightbox) return;
-    const AppEntry* entry =
-        app.details && app.lightbox->first == *app.details ? app.find_app(*app.details) : nullptr;
+    const AppEntry* entry = app.details && app.lightbox->first == *app.details ? app.find_app(*app.details) : nullptr;
     if (!entry || entry->shots.empty()) {
         app.lightbox.reset();  // left over from an app no longer shown
         return;
@@ -73,8 +72,8 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->AddRectFilled(ui::min(screen), ui::max(screen), rgba(0, 0, 0, 215));
     draw_shot(painter, picture, brand_color(*entry), index, false, app.palette);
-    const std::string caption = entry->shots[index].caption + "  \u00B7  " + std::to_string(index + 1) + " / " +
-                                std::to_string(n);
+    const std::string caption =
+        entry->shots[index].caption + "  \u00B7  " + std::to_string(index + 1) + " / " + std::to_string(n);
     draw_text(painter, mid.x, picture.bottom + 22, {Align::Center, Align::Start}, caption, proportional_font(14),
               rgba(255, 255, 255));
     for (const Arrow& a : arrows) {
@@ -87,7 +86,8 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     ImGui::End();
 
     if (overlay.clicked) app.lightbox.reset();
-    else app.lightbox->second = index;
+    else
+        app.lightbox->second = index;
 }
 
 }  // namespace ov

@@ -10,18 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/unicode.h"
 #include "engine/launcher_app.h"
 #include "engine/settings_edits.h"
-#include "views/views.h"
-#include "base/unicode.h"
-#include "views/dialogs/modal.h"
-#include "views/dialogs/section.h"
 #include "i18n/translate.h"
-#include "platform/platform.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
+#include "platform/platform.h"
 #include "ui/access.h"
 #include "ui/focus.h"
+#include "views/dialogs/modal.h"
+#include "views/dialogs/section.h"
+#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -32,9 +32,7 @@ constexpr float kScrollbarWidth = kContentWidth - kBodyWidth;
 
 // A stock widget's label: the text shown, and an id that stays the same in
 // every language.
-std::string label(std::string_view text, std::string_view id) {
-    return std::string(text) + "###" + std::string(id);
-}
+std::string label(std::string_view text, std::string_view id) { return std::string(text) + "###" + std::string(id); }
 
 template <class E>
 struct Choice {
@@ -135,7 +133,8 @@ void install_folder_row(const LauncherApp& app, std::optional<std::string>& inst
     const std::string_view trimmed = trim(folder);
     const bool relative = !trimmed.empty() && !platform::path_from_utf8(trimmed).is_absolute();
     if (trimmed.empty()) install_root.reset();
-    else if (!relative) install_root = std::string(trimmed);
+    else if (!relative)
+        install_root = std::string(trimmed);
     if (relative) {
         const std::string example = platform::path_to_utf8(Paths::default_install_root());
         wrapped_label(fill(app.t("Enter a full folder path, such as {example}."), {{"example", example}}),
@@ -174,17 +173,16 @@ void body(LauncherApp& app, Settings& s) {
     const ui::FontId note = proportional_font(12.5f);
 
     section(app.t("Appearance"), p);
-    radio_buttons<Theme>("theme",
-                         {{app.t("Match system"), Theme::System}, {app.t("Light"), Theme::Light},
-                          {app.t("Dark"), Theme::Dark}},
-                         s.theme);
+    radio_buttons<Theme>(
+        "theme", {{app.t("Match system"), Theme::System}, {app.t("Light"), Theme::Light}, {app.t("Dark"), Theme::Dark}},
+        s.theme);
 
     section(app.t("Language"), p);
     // The languages are named in their own words.
-    radio_buttons<Language>("language",
-                            {{app.t("Automatic"), Language::Auto}, {"English", Language::English},
-                             {"Espa\u00f1ol", Language::Spanish}},
-                            s.language);
+    radio_buttons<Language>(
+        "language",
+        {{app.t("Automatic"), Language::Auto}, {"English", Language::English}, {"Espa\u00f1ol", Language::Spanish}},
+        s.language);
 
     section(app.t("Default install folder"), p);
     wrapped_label(app.t("Install folder"), label13, p.text_dim);
@@ -273,8 +271,8 @@ void draw_settings_window(LauncherApp& app) {
         const ImVec2 top = ImGui::GetCursorScreenPos();
         draw_text(ImGui::GetWindowDrawList(), top.x, top.y + 15, Anchor::left_center(), app.t("Settings"),
                   bold_font(22), p.text);
-        const bool close = close_button(ImGui::GetID("close"), {top.x + kContentWidth - 30, top.y},
-                                        app.t("Close (Esc)"), p);
+        const bool close =
+            close_button(ImGui::GetID("close"), {top.x + kContentWidth - 30, top.y}, app.t("Close (Esc)"), p);
         ImGui::Dummy({kContentWidth, 30});
         ImGui::Dummy({0, 6});
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/launcher_app.h"
-#include "views/views.h"
-#include "views/dialogs/modal.h"
 #include "i18n/translate.h"
 #include "look/fonts.h"
+#include "views/dialogs/modal.h"
+#include "views/views.h"
 
 namespace ov {
 
