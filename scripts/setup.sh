@@ -2,6 +2,7 @@
 # Installs the Debian packages that building, testing and running the launcher need.
 # Only missing packages are installed; safe to run again.
 #   scripts/setup.sh [group ...]   also the packages of the named groups:
+#     format     clang-format 14, which the style is written for
 #     fuzz       clang and its fuzzer runtime
 #     package    what CPack needs for the .deb
 #     windows    the MinGW-w64 cross compiler, Wine, and autotools for libsodium's source
@@ -27,6 +28,7 @@ packages=(
 sources=0
 for group in "$@"; do
   case "$group" in
+    format) packages+=(clang-format clang-format-14 git) ;;
     fuzz) packages+=(clang libclang-rt-dev) ;;
     package) packages+=(dpkg-dev file) ;;
     windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 autoconf automake libtool) ;;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
+#   format    every C++ file matches .clang-format (scripts/format.sh)
 #   linux     the whole suite, optimized build in build/
 #   asan      the whole suite again under AddressSanitizer + UBSan, in build-asan/
 #   fuzz      each fuzz target for FUZZ_SECONDS (default 30), in build-fuzz/
@@ -11,14 +12,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 stages=("$@")
-((${#stages[@]})) || stages=(linux asan fuzz windows)
+((${#stages[@]})) || stages=(format linux asan fuzz windows)
 groups=()
 for stage in "${stages[@]}"; do
   case "$stage" in
     linux | asan) ;;
+    format) groups+=(format) ;;
     fuzz) groups+=(fuzz) ;;
     windows) groups+=(windows sources) ;;
-    *) echo "test: unknown stage '$stage' (linux, asan, fuzz, windows)" >&2; exit 2 ;;
+    *) echo "test: unknown stage '$stage' (format, linux, asan, fuzz, windows)" >&2; exit 2 ;;
   esac
 done
 # Every package up front, in one apt run.
@@ -37,6 +39,7 @@ for stage in "${stages[@]}"; do
   start=$SECONDS
   echo "== test: $stage"
   case "$stage" in
+    format) scripts/format.sh ;;
     linux) suite build ;;
     asan) suite build-asan -DSUITEOV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug ;;
     fuzz) scripts/fuzz.sh "${FUZZ_SECONDS:-30}" ;;
