@@ -7,6 +7,7 @@
 #include "i18n/dates.h"
 #include "i18n/translate.h"
 #include "look/primitives.h"
+#include "platform/version.h"
 #include "store/values.h"
 #include "views/views.h"
 
@@ -60,8 +61,9 @@ void draw_footer(LauncherApp& app, const ui::Rect& rect) {
     ui::paint(painter, at, laid);
     if (r.clicked) app.actions.push_back(action::OpenCatalog{});
 
-    const ui::Rect version = draw_caps(painter, text.left - 24, m, Anchor::right_center(), app.t("Orvane Suite 0.1.0"),
-                                       10, p.text_faint, 1.5f);
+    // The suite's name and the launcher's version read the same in every language.
+    const ui::Rect version = draw_caps(painter, text.left - 24, m, Anchor::right_center(),
+                                       "Orvane Suite " + std::string(kVersion), 10, p.text_faint, 1.5f);
 
     // A feed's host can be long: the status is cut short of the version.
     ui::TextJob status = caps_job(check_status(app), 10, p.text_faint, 1.5f);

@@ -10,6 +10,7 @@
 #include "engine/launcher_app.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
+#include "platform/version.h"
 #include "support/app_fixture.h"
 #include "views/views.h"
 
@@ -48,7 +49,7 @@ TEST_F(ChromeTest, TheFooterTellsWhenTheCatalogWasChecked) {
     app.settings.last_check.reset();
     h.frame(draw);
     EXPECT_TRUE(text::shown("NOT CHECKED YET"));
-    EXPECT_TRUE(text::shown("ORVANE SUITE 0.1.0"));
+    EXPECT_TRUE(text::shown("ORVANE SUITE " + std::string(kVersion)));
     EXPECT_TRUE(text::shown("CATALOG \u2197"));
 
     app.settings.last_check = fx.time->wall - 600;
@@ -83,7 +84,7 @@ TEST_F(ChromeTest, TheFooterNamesTheFeedTheListCameFrom) {
     constexpr float kNarrow = 760;
     app.feed.cache->url = "https://" + std::string(60, 'c') + ".example.org/suite.toml";
     h.frame([&] { draw_footer(app, {0, kHeight - 34, kNarrow, kHeight}); });
-    const auto version = text::find("ORVANE SUITE 0.1.0");
+    const auto version = text::find("ORVANE SUITE " + std::string(kVersion));
     const auto cut = text::find("\u2026");
     ASSERT_EQ(version.size(), 1u);
     ASSERT_FALSE(cut.empty());

@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/posix/atspi_handlers.h"
+#include "platform/version.h"
 
 namespace ov::platform::atspi {
 namespace {
@@ -191,7 +193,7 @@ int get_toolkit(const Objects&, const Object&, sd_bus_message* reply) {
     return sd_bus_message_append(reply, "s", "Suite OV");
 }
 int get_version(const Objects&, const Object&, sd_bus_message* reply) {
-    return sd_bus_message_append(reply, "s", SUITEOV_VERSION);
+    return sd_bus_message_append(reply, "s", std::string(kVersion).c_str());
 }
 int get_atspi_version(const Objects&, const Object&, sd_bus_message* reply) {
     return sd_bus_message_append(reply, "s", "2.1");
