@@ -64,10 +64,10 @@ Result<std::string> encode_png(const Image& image) {
 }
 
 Status write_png(const std::filesystem::path& path, const Image& image) {
-    if (path.has_parent_path()) (void)platform::create_dirs(path.parent_path());
     auto bytes = encode_png(image);
     if (!bytes) return Error{bytes.error()};
-    return platform::write_file(path, *bytes);
+    // Whole or not at all: a picture cut short by a kill would still open as a PNG.
+    return platform::replace_file(path, *bytes);
 }
 
 Image unpremultiply(Image image) {
