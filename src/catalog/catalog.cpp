@@ -1,3 +1,12 @@
+// Reading the catalog: TOML through toml++, into plain records, with every fault told
+// by line and column. Texts the reader would mishandle are refused before it sees them.
+//
+// Index, in file order (search for "[SECTION]"):
+//   Reading fields, with messages that say where
+//   Releases and apps
+//   Texts the reader must not see
+//   The records and parse_catalog
+
 #include "catalog/catalog.h"
 
 // toml++ 3.3.0 (Debian 12) decides "non-ASCII white space?" with generated code that
@@ -32,6 +41,8 @@ TOML_IMPL_NAMESPACE_END;
 
 namespace ov {
 namespace {
+
+// [SECTION] Reading fields, with messages that say where
 
 std::string_view with_article(toml::node_type type) {
     switch (type) {
@@ -190,6 +201,8 @@ bool read_feature(Fields& f, Feature& out) { return f.required_text("title", out
 
 bool read_shot(Fields& f, Shot& out) { return f.required_text("caption", out.caption); }
 
+// [SECTION] Releases and apps
+
 bool is_hex_digest(std::string_view text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -223,6 +236,8 @@ bool read_app(Fields& f, AppEntry& out) {
            f.records("shots", "shot", out.shots, read_shot) &&
            f.records("releases", "release", out.releases, read_release);
 }
+
+// [SECTION] Texts the reader must not see
 
 // toml++ walks and frees its tree recursively: a header or dotted key of 100,000 parts,
 // a small file, overflowed the stack. Texts that could nest deeper than this are refused
@@ -445,6 +460,8 @@ std::size_t code_point_length(std::string_view text, std::size_t i) {
 }
 
 }  // namespace
+
+// [SECTION] The records and parse_catalog
 
 std::pair<std::string_view, std::string_view> AppEntry::name_parts() const {
     const std::string_view n = name;

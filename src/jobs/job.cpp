@@ -1,3 +1,15 @@
+// The job pipeline: each stage starts one child process (curl, the archive tool, an
+// installer), and jobs::tick moves the job on when it ends.
+//
+// Index, in file order (search for "[SECTION]"):
+//   Small helpers
+//   Downloading (curl)
+//   Listing and unpacking archives
+//   Moving the new version into place
+//   Ends of stages, the installer and verification
+//   Records, file names and archive listings
+//   The pipeline: jobs::start, tick, cancel, progress
+
 #include "jobs/job.h"
 
 #include <algorithm>
@@ -23,6 +35,8 @@ struct Verification {
 void VerificationDeleter::operator()(Verification* verification) const { delete verification; }
 
 namespace {
+
+// [SECTION] Small helpers
 
 float seconds_since(platform::Instant since, platform::Instant now) {
     return std::chrono::duration<float>(now - since).count();
@@ -54,6 +68,8 @@ void remove_file(const std::filesystem::path& file) {
 Failure cannot_write(const std::filesystem::path& folder, std::string error) {
     return {cause::kCannotWrite, {{"folder", platform::path_to_utf8(folder)}}, std::move(error)};
 }
+
+// [SECTION] Downloading (curl)
 
 // -q first: no configuration file may add options. Every request, redirects
 // included, keeps to the protocols the release allows (https alone without a sha256),
@@ -134,6 +150,8 @@ bool too_slow(Job& job, platform::Instant now) {
     return static_cast<double>(job.done - bytes) < static_cast<double>(job.limits.slow_rate_bytes) * seconds;
 }
 
+// [SECTION] Listing and unpacking archives
+
 // A small file written and removed: whether the folder takes new files.
 Status probe_write(const std::filesystem::path& folder) {
     const auto probe = folder / ".suiteov-probe";
@@ -180,6 +198,8 @@ void start_unpack(Job& job) {
     }
     job.child = std::move(child).value();
 }
+
+// [SECTION] Moving the new version into place
 
 // Moves the entries of `from` that `to` lacks into `to`, folder by folder; links are
 // moved as they are, never followed. False when something could not be moved.
@@ -273,6 +293,8 @@ void commit_unpack(Job& job) {
     if (stopped) return;
     job.outcome.state = JobOutcome::State::Succeeded;
 }
+
+// [SECTION] Ends of stages, the installer and verification
 
 // Why an unpack failed: the folder refuses files, or the archive is bad (it is
 // deleted so that the next try fetches it again).
@@ -407,6 +429,8 @@ void download_ended(Job& job, const platform::ExitStatus& status, platform::Inst
 }
 
 }  // namespace
+
+// [SECTION] Records, file names and archive listings
 
 Job Job::make(std::string app_id, JobKind kind, std::string version, std::uint64_t total, std::string url,
               std::filesystem::path dir, std::string sha256, platform::Instant now) {
@@ -593,6 +617,8 @@ std::filesystem::path beside(std::filesystem::path dir, std::string_view suffix)
 std::filesystem::path staging_folder(const std::filesystem::path& dir) { return beside(dir, ".suiteov-staging"); }
 
 std::filesystem::path previous_folder(const std::filesystem::path& dir) { return beside(dir, ".suiteov-previous"); }
+
+// [SECTION] The pipeline: jobs::start, tick, cancel, progress
 
 namespace jobs {
 

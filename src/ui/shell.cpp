@@ -1,3 +1,15 @@
+// The window shell: the SDL window and its OpenGL context, ImGui's back-ends, input
+// collected into frames, the present step and the window commands a frame asks for.
+//
+// Index, in file order (search for "[SECTION]"):
+//   Hit testing, pending work and scale
+//   Display scale, first placement and one frame's body
+//   Opening the window
+//   Fitting to the display and rescaling
+//   Input between frames
+//   Moving the window by hand, and the frame's commands
+//   The loop: ui::run
+
 #include "ui/shell.h"
 
 #include <SDL.h>
@@ -30,6 +42,8 @@
 
 namespace ov::ui {
 namespace {
+
+// [SECTION] Hit testing, pending work and scale
 
 template <class F>
 struct Defer {
@@ -137,6 +151,8 @@ void to_points(ImGuiIO& io, SDL_Window* window, float window_scale) {
 
 }  // namespace
 
+// [SECTION] Display scale, first placement and one frame's body
+
 float display_scale(const ScaleSources& sources) {
     float scale = 1;
     if (const auto value = positive_number(sources.override_value)) scale = *value;
@@ -189,6 +205,8 @@ void frame_body(Frame& frame, const FrameFn& update) {
 }
 
 namespace {
+
+// [SECTION] Opening the window
 
 // Lines of at most `width` bytes, broken at spaces: SDL's message box on X11 does
 // not wrap, and one line would run off the screen.
@@ -293,6 +311,8 @@ private:
     NativeWindow() = default;
 };
 
+// [SECTION] Fitting to the display and rescaling
+
 struct Scaling {
     float scale = 1;         // framebuffer pixels per point
     float window_scale = 1;  // window units per point
@@ -393,6 +413,8 @@ void rescale(SDL_Window* window, std::string_view driver, const WindowDesc& desc
     scaling = now;
     bake_fonts_anew(desc, scaling.scale, context);
 }
+
+// [SECTION] Input between frames
 
 // The input as the loop collects it between frames, and the loop's pace.
 class Input {
@@ -523,6 +545,8 @@ private:
     std::optional<ImVec2> pointer_;
 };
 
+// [SECTION] Moving the window by hand, and the frame's commands
+
 // Moving the window by its title bar on X11, where it is done here rather than
 // by the window manager: a move handed over on the press outlives a short tap
 // (the window then follows a pointer with no button held) and swallows the
@@ -578,6 +602,8 @@ void carry_out(SDL_Window* window, const Frame& frame, HitAreas& areas, platform
 }
 
 }  // namespace
+
+// [SECTION] The loop: ui::run
 
 Status run(const WindowDesc& desc, const std::function<FrameFn()>& make_app) {
     set_hints(desc);
