@@ -78,6 +78,8 @@ Status write_file(const fs::path& path, std::string_view bytes) {
 Status replace_file(const fs::path& path, std::string_view bytes) {
     if (path.has_parent_path())
         if (Status made = create_dirs(path.parent_path()); !made) return made;
+    // Built a piece at a time: GCC 12 at -O3 warns wrongly (-Wrestrict) when the
+    // name is one expression, and CI turns warnings into errors.
     fs::path name = path.stem();
     name += '.';
     name += std::to_string(process_id());
