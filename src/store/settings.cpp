@@ -43,7 +43,8 @@ namespace {
 
 using json_file::field;
 
-// The file's keys, in the order they are written.
+// The file's keys, in the order they are written. A member of Settings with no row here
+// is never saved; tests/core/store_test.cpp counts the members against the rows.
 constexpr json_file::Field<Settings> kFields[] = {
     field<&Settings::install_root>("install_root"),
     field<&Settings::view>("view"),

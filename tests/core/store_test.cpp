@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <string_view>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/platform.h"
 #include "store/installed.h"
@@ -113,6 +118,34 @@ TEST(SettingsFile, EveryFieldRoundTrips) {
     const Settings s = full_settings();
     ASSERT_TRUE(save_settings(dir / "settings.json", s));
     EXPECT_EQ(load_settings(dir / "settings.json"), s);
+}
+
+// The number of members of an aggregate: the most values its braces take, each value
+// turning into whatever type the next member has. A member it cannot turn into ends
+// the count early, which fails the check below rather than passing it.
+struct AnyValue {
+    template <class T>
+    operator T() const;
+};
+template <class T, class... Taken>
+constexpr std::size_t member_count() {
+    if constexpr (requires { T{Taken{}..., AnyValue{}}; }) {
+        return member_count<T, Taken..., AnyValue>();
+    } else {
+        return sizeof...(Taken);
+    }
+}
+
+// Members of Settings deliberately left out of the file, each with why: none so far.
+constexpr std::array<std::string_view, 0> kNotSaved{};
+
+// A member with no row in the table is never saved, and no other test notices.
+TEST(SettingsFile, TheTableSavesEveryMember) {
+    static_assert(std::is_aggregate_v<Settings>, "the count below needs Settings to stay an aggregate");
+    const std::size_t keys = nlohmann::ordered_json::parse(settings_to_json(Settings{})).size();
+    EXPECT_EQ(member_count<Settings>(), keys + kNotSaved.size())
+        << "Settings has a member the file does not save: add a row for the new member to the settings table "
+           "(kFields) in src/store/settings.cpp, or list it in kNotSaved here if it is deliberately not saved";
 }
 
 TEST(SettingsFile, CheckIntervals) {
