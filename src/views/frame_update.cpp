@@ -19,7 +19,7 @@ namespace ov {
 inline constexpr float kTitleBarHeight = 48;
 inline constexpr float kFooterHeight = 34;
 
-void update(LauncherApp& app, ui::Frame& frame) {
+void steps_before_views(LauncherApp& app, ui::Frame& frame) {
     if (app.screenshot_path) {
         ui::ScreenshotState shot{app.frames, app.shot_requested};
         ui::screenshot_step(frame, shot, *app.screenshot_path);
@@ -31,6 +31,9 @@ void update(LauncherApp& app, ui::Frame& frame) {
     app.reduced_motion = frame.reduced_motion;
     ui::set_ring_color(app.palette.accent);
     advance_frame(app);
+}
+
+void draw_views(LauncherApp& app, ui::Frame& frame) {
     // A modal window or an open menu takes Escape for itself; the drawer stays.
     const bool modal_open = app.settings_open || app.confirm_uninstall || app.flags_edit ||
                             ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -53,11 +56,19 @@ void update(LauncherApp& app, ui::Frame& frame) {
     if (app.settings_open) draw_settings_window(app);
     draw_toasts(app, screen);
     if (!frame.maximized) handle_window_edges(app, frame, screen);
+}
 
+void steps_after_views(LauncherApp& app, ui::Frame& frame) {
     apply_actions(app);
     frame.repaint_after(finish_frame(app));
     for (Notice& notice : std::exchange(app.notices, {}))
         frame.out.notifications.emplace_back(std::move(notice.text), std::move(notice.open_label));
+}
+
+void update(LauncherApp& app, ui::Frame& frame) {
+    steps_before_views(app, frame);
+    draw_views(app, frame);
+    steps_after_views(app, frame);
 }
 
 }  // namespace ov

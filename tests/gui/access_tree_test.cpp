@@ -14,7 +14,7 @@
 #include "ui/access.h"
 #include "ui/focus.h"
 #include "ui/interact.h"
-#include "views/views.h"
+#include "views/frame_update.h"
 
 namespace ov {
 namespace {
@@ -61,12 +61,7 @@ releases = [{ version = "1.0.0" }]
     test::AppFixture fx;
     LauncherApp app = fx.make();
     test::Harness h{kWidth, kHeight};
-    std::function<void(ui::Frame&)> draw = [this](ui::Frame& f) {
-        draw_title_bar(app, f, {0, 0, kWidth, 48});
-        draw_list_area(app, {0, 48, kWidth, kHeight - 34});
-        draw_footer(app, {0, kHeight - 34, kWidth, kHeight});
-        if (app.confirm_uninstall) draw_uninstall_dialog(app);
-    };
+    std::function<void(ui::Frame&)> draw = [this](ui::Frame& f) { draw_views(app, f); };
 };
 
 TEST_F(AccessTree, EachAppIsNamedWithItsStatusAndHoldsItsButtons) {

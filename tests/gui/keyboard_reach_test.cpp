@@ -7,15 +7,14 @@
 #include <string>
 #include <variant>
 
-#include "engine/frame_steps.h"
 #include "engine/launcher_app.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
 #include "support/app_fixture.h"
 #include "ui/context.h"
 #include "ui/focus.h"
+#include "views/frame_update.h"
 #include "views/keyboard.h"
-#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -62,27 +61,9 @@ protected:
     // The views as the launcher draws them, with the actions that only open or close a
     // view carried out; the others are kept for the test.
     void draw(ui::Frame& f) {
-        const bool modal_open = app.settings_open || app.confirm_uninstall || app.flags_edit ||
-                                ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-        if (!modal_open && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) close_on_escape(app);
-        handle_list_keys(app, f);
-        const ui::Rect screen{0, 0, kWidth, kHeight};
-        draw_title_bar(app, f, {0, 0, kWidth, 48});
-        draw_list_area(app, {0, 48, kWidth, kHeight - 34});
-        draw_footer(app, {0, kHeight - 34, kWidth, kHeight});
-        draw_details(app, screen);
-        draw_picture_viewer(app, screen);
-        if (app.confirm_uninstall) draw_uninstall_dialog(app);
-        if (app.settings_open) draw_settings_window(app);
-        for (Action& a : std::exchange(app.actions, {})) {
-            if (const auto* show = std::get_if<action::ShowDetails>(&a)) app.details = show->id;
-            else if (std::holds_alternative<action::CloseDetails>(a))
-                app.details.reset();
-            else if (const auto* ask = std::get_if<action::AskUninstall>(&a))
-                app.confirm_uninstall = ask->id;
-            else
-                taken.push_back(std::move(a));
-        }
+        draw_views(app, f);
+        test::carry_out<action::ShowDetails, action::CloseDetails, action::AskUninstall>(app);
+        for (Action& a : std::exchange(app.actions, {})) taken.push_back(std::move(a));
     }
 
     // Tab until the ring is on a control inside `area`; false after a whole round.

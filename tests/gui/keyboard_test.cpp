@@ -10,8 +10,8 @@
 #include "gui/harness.h"
 #include "support/app_fixture.h"
 #include "ui/focus.h"
+#include "views/frame_update.h"
 #include "views/keyboard.h"
-#include "views/views.h"
 
 namespace ov {
 namespace {
@@ -47,12 +47,7 @@ protected:
     test::AppFixture fx;
     LauncherApp app = fx.make();
     test::Harness h{kWidth, kHeight};
-    std::function<void(ui::Frame&)> draw = [this](ui::Frame& f) {
-        handle_list_keys(app, f);
-        draw_title_bar(app, f, {0, 0, kWidth, 48});
-        draw_list_area(app, {0, 48, kWidth, kHeight - 34});
-        if (app.flags_edit) draw_flags_dialog(app);
-    };
+    std::function<void(ui::Frame&)> draw = [this](ui::Frame& f) { draw_views(app, f); };
 };
 
 TEST_F(KeyboardTest, ArrowsMoveTheRingInTheListAndEnterAndSpaceAct) {

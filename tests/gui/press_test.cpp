@@ -14,7 +14,7 @@
 #include "engine/launcher_app.h"
 #include "gui/harness.h"
 #include "support/app_fixture.h"
-#include "views/views.h"
+#include "views/frame_update.h"
 
 namespace ov {
 namespace {
@@ -108,13 +108,7 @@ protected:
     // One frame of every view, as the frame update draws them; the queued actions
     // are collected instead of applied.
     void draw(ui::Frame& frame) {
-        const ui::Rect screen{0, 0, kWidth, kHeight};
-        draw_title_bar(app, frame, {0, 0, kWidth, 48});
-        draw_footer(app, {0, kHeight - 34, kWidth, kHeight});
-        draw_list_area(app, {0, 48, kWidth, kHeight - 34});
-        draw_details(app, screen);
-        if (app.confirm_uninstall) draw_uninstall_dialog(app);
-        if (app.settings_open) draw_settings_window(app);
+        draw_views(app, frame);
         for (Action& a : app.actions) log.push_back(describe(a));
         app.actions.clear();
     }

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "engine/actions.h"
@@ -24,6 +26,18 @@ inline std::string action_id(const Action& action) {
                 return {};
         },
         action);
+}
+
+// Carries out the queued actions of the given kinds through apply_actions and leaves
+// the others queued, so a view test sees what else was asked for.
+template <class... Kinds>
+void carry_out(LauncherApp& app) {
+    std::vector<Action> chosen, kept;
+    for (Action& a : std::exchange(app.actions, {}))
+        ((std::holds_alternative<Kinds>(a) || ...) ? chosen : kept).push_back(std::move(a));
+    app.actions = std::move(chosen);
+    apply_actions(app);
+    app.actions = std::move(kept);
 }
 
 struct FakeTime {
