@@ -84,6 +84,12 @@ void apply(LauncherApp& app, Action& todo) {
                        app.details.reset();
                        app.lightbox.reset();
                    },
+                   [&](action::ShowPicture& a) {
+                       app.lightbox = {std::move(a.id), a.index};
+                   },
+                   [&](action::ClosePicture&) { app.lightbox.reset(); },
+                   [&](action::OpenSettings&) { app.settings_open = true; },
+                   [&](action::CloseSettings&) { app.settings_open = false; },
                    [&](action::EditFlags& a) {
                        const auto it = s.launch_flags.find(a.id);
                        app.flags_edit.emplace(a.id, it == s.launch_flags.end() ? std::string() : it->second);

@@ -2,6 +2,7 @@
 // User intents queued by the views during drawing and applied after it, in the
 // same frame, by apply_actions: views never change what is stored or start work.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -69,6 +70,19 @@ struct ShowDetails {
 };
 // Closes the drawer and the picture viewer over it. Queued by the drawer's close button and its backdrop.
 struct CloseDetails {};
+// Shows one of the app's pictures in the picture viewer, over the drawer. Queued by the
+// drawer's pictures and by the viewer's arrows and arrow keys.
+struct ShowPicture {
+    std::string id;
+    std::size_t index = 0;
+};
+// Closes the picture viewer; the drawer stays. Queued by the viewer on a click outside
+// the picture and when its app is no longer the drawer's.
+struct ClosePicture {};
+// Opens the settings window. Queued by the title bar's settings button.
+struct OpenSettings {};
+// Closes the settings window. Queued by the window's close button, Escape and a click outside it.
+struct CloseSettings {};
 // Opens the launch options dialog with the app's stored options. Queued by the "more" menu.
 struct EditFlags {
     std::string id;
@@ -99,11 +113,12 @@ struct SetLoginItem {
 };
 }  // namespace action
 
-using Action = std::variant<action::Open, action::Install, action::Update, action::UpdateAll, action::Reinstall,
-                            action::AskUninstall, action::Uninstall, action::Cancel, action::Pin, action::Unpin,
-                            action::MoveUp, action::MoveDown, action::Hide, action::ShowDetails, action::CloseDetails,
-                            action::EditFlags, action::SaveFlags, action::UnpinVersion, action::CheckNow,
-                            action::OpenUrl, action::OpenCatalog, action::SetLoginItem>;
+using Action =
+    std::variant<action::Open, action::Install, action::Update, action::UpdateAll, action::Reinstall,
+                 action::AskUninstall, action::Uninstall, action::Cancel, action::Pin, action::Unpin, action::MoveUp,
+                 action::MoveDown, action::Hide, action::ShowDetails, action::CloseDetails, action::ShowPicture,
+                 action::ClosePicture, action::OpenSettings, action::CloseSettings, action::EditFlags, action::SaveFlags,
+                 action::UnpinVersion, action::CheckNow, action::OpenUrl, action::OpenCatalog, action::SetLoginItem>;
 
 struct LauncherApp;
 

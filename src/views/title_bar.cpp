@@ -333,7 +333,7 @@ void draw_window_buttons(LauncherApp& app, ui::Frame& frame, float r, float t) {
         switch (spec.which) {
             case WindowButton::Settings:
                 hover_text(hit, app.t("Settings"));
-                if (hit.clicked) app.settings_open = true;
+                if (hit.clicked) app.actions.push_back(action::OpenSettings{});
                 break;
             case WindowButton::Minimize:
                 hover_text(hit, app.t("Minimize"));

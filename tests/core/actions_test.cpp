@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/frame_steps.h"
 #include "engine/job_queue.h"
@@ -178,20 +180,56 @@ TEST(Actions, DialogsAndDetails) {
     EXPECT_FALSE(l.app.confirm_uninstall);
 
     l.act(action::ShowDetails{"beta"});
-    l.app.lightbox = std::make_pair(std::string("beta"), std::size_t{0});
+    l.act(action::ShowPicture{"beta", 0});
     close_on_escape(l.app);
     EXPECT_FALSE(l.app.lightbox);
     EXPECT_EQ(l.app.details, "beta");
     close_on_escape(l.app);
     EXPECT_FALSE(l.app.details);
     l.act(action::ShowDetails{"beta"});
-    l.app.lightbox = std::make_pair(std::string("beta"), std::size_t{0});
+    l.act(action::ShowPicture{"beta", 0});
     l.act(action::CloseDetails{});
     EXPECT_FALSE(l.app.details || l.app.lightbox);
 
     l.app.settings.versions["alpha"] = "1.2.0";
     l.act(action::UnpinVersion{"alpha"});
     EXPECT_FALSE(l.app.settings.versions.contains("alpha"));
+}
+
+TEST(Actions, ThePictureViewerAndTheSettingsWindowOpenAndCloseAloneAndSaveNothing) {
+    using Picture = std::optional<std::pair<std::string, std::size_t>>;
+    struct Case {
+        const char* name;
+        Picture picture_before;
+        bool settings_before;
+        Action action;
+        Picture picture;
+        bool settings;
+    };
+    const Picture first = std::make_pair(std::string("beta"), std::size_t{0});
+    const Picture third = std::make_pair(std::string("beta"), std::size_t{2});
+    const Case cases[] = {
+        {"a picture opens", std::nullopt, false, action::ShowPicture{"beta", 2}, third, false},
+        {"the viewer steps", first, false, action::ShowPicture{"beta", 2}, third, false},
+        {"the viewer closes", third, false, action::ClosePicture{}, std::nullopt, false},
+        {"closing a closed viewer", std::nullopt, false, action::ClosePicture{}, std::nullopt, false},
+        {"settings open over the viewer", first, false, action::OpenSettings{}, first, true},
+        {"settings close", std::nullopt, true, action::CloseSettings{}, std::nullopt, false},
+        {"settings close, the viewer stays", first, true, action::CloseSettings{}, first, false},
+        {"a picture opens under the settings", std::nullopt, true, action::ShowPicture{"beta", 0}, first, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Launcher l;
+        l.act(action::ShowDetails{"beta"});
+        l.app.lightbox = c.picture_before;
+        l.app.settings_open = c.settings_before;
+        l.act(c.action);
+        EXPECT_EQ(l.app.lightbox, c.picture);
+        EXPECT_EQ(l.app.settings_open, c.settings);
+        EXPECT_EQ(l.app.details, "beta");  // the drawer stays under both
+        EXPECT_FALSE(l.app.settings_dirty || l.app.installed_dirty);
+    }
 }
 
 TEST(Actions, OpenCatalogWritesTheDefaultWhenMissingAndStartsTheEditor) {

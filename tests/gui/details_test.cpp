@@ -97,6 +97,7 @@ struct Drawer {
         list_clicked |= ui::interact(ImGui::GetID("list"), {0, 48, kW, kH}).clicked;
         draw_details(app, screen);
         draw_picture_viewer(app, screen);
+        test::carry_out<action::ShowPicture, action::ClosePicture>(app);
     };
 
     explicit Drawer(std::string_view open = "heron") {
@@ -280,10 +281,13 @@ TEST(Details, ThumbnailsOpenTheViewerAtTheirPicture) {
     const std::vector<float> rows = d.clickables();
     ASSERT_EQ(rows.size(), 3u);
     const float second_column = kContentLeft + (kContentWidth - 10) / 2 + 10 + 5;
+    // The viewer opens in the frames after the click, as the window runs them.
     d.click({second_column, rows[1]});
+    d.h.rest(d.draw);
     EXPECT_EQ(d.app.lightbox, (std::pair<std::string, std::size_t>{"linnet", 1}));
     d.click({100, 700});  // closes the viewer
     d.click({kContentLeft + 5, rows[2]});
+    d.h.rest(d.draw);
     EXPECT_EQ(d.app.lightbox, (std::pair<std::string, std::size_t>{"linnet", 2}));
     // Reopened after a click on the drawer, the viewer is still above it.
     d.click(kViewerNext);

@@ -62,7 +62,8 @@ protected:
     // view carried out; the others are kept for the test.
     void draw(ui::Frame& f) {
         draw_views(app, f);
-        test::carry_out<action::ShowDetails, action::CloseDetails, action::AskUninstall>(app);
+        test::carry_out<action::ShowDetails, action::CloseDetails, action::ShowPicture, action::ClosePicture,
+                        action::OpenSettings, action::CloseSettings, action::AskUninstall>(app);
         for (Action& a : std::exchange(app.actions, {})) taken.push_back(std::move(a));
     }
 

@@ -13,6 +13,7 @@
 
 #include "engine/launcher_app.h"
 #include "gui/harness.h"
+#include "gui/screen_text.h"
 #include "support/app_fixture.h"
 #include "views/frame_update.h"
 
@@ -67,9 +68,10 @@ struct Case {
 
 std::string describe(const Action& a) {
     static constexpr const char* kNames[] = {
-        "Open",         "Install",   "Update",    "UpdateAll",    "Reinstall", "AskUninstall", "Uninstall",
-        "Cancel",       "Pin",       "Unpin",     "MoveUp",       "MoveDown",  "Hide",         "ShowDetails",
-        "CloseDetails", "EditFlags", "SaveFlags", "UnpinVersion", "CheckNow",  "OpenUrl",      "OpenCatalog"};
+        "Open",         "Install",     "Update",       "UpdateAll",    "Reinstall",     "AskUninstall", "Uninstall",
+        "Cancel",       "Pin",         "Unpin",        "MoveUp",       "MoveDown",      "Hide",         "ShowDetails",
+        "CloseDetails", "ShowPicture", "ClosePicture", "OpenSettings", "CloseSettings", "EditFlags",    "SaveFlags",
+        "UnpinVersion", "CheckNow",    "OpenUrl",      "OpenCatalog",  "SetLoginItem"};
     std::string out = a.index() < std::size(kNames) ? kNames[a.index()] : "?";
     if (const auto* url = std::get_if<action::OpenUrl>(&a)) return out + " " + url->url;
     const std::string id = test::action_id(a);
@@ -105,10 +107,11 @@ protected:
         app.settings = {};
     }
 
-    // One frame of every view, as the frame update draws them; the queued actions
-    // are collected instead of applied.
+    // One frame of every view, as the frame update draws them; the settings window
+    // opens and closes, the other queued actions are collected instead of applied.
     void draw(ui::Frame& frame) {
         draw_views(app, frame);
+        test::carry_out<action::OpenSettings, action::CloseSettings>(app);
         for (Action& a : app.actions) log.push_back(describe(a));
         app.actions.clear();
     }
@@ -147,6 +150,49 @@ TEST_P(PressTest, AControlActsOnAHeldPress) {
     const bool menu_open = ImGui::IsPopupOpen(0u, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
     EXPECT_EQ(menu_open && !c.dialog && !app.settings_open, want.menu);
     EXPECT_EQ(app.settings_open, want.settings);
+}
+
+// The whole frame runs, as in the window, where the shell draws at least two frames
+// after the input it hands over: a window a held click opens is seen without another event.
+TEST(HeldPress, AWindowAClickOpensShowsInTheFramesThatFollow) {
+    struct Opens {
+        const char* control;
+        std::optional<std::string> drawer;  // the app the drawer is open on
+        std::function<ImVec2()> at;
+        std::string_view shows;
+    };
+    const Opens cases[] = {
+        {"settings button", std::nullopt, [] { return ImVec2(kWidth - 162, 24); }, "Match system"},
+        // Inside the second picture, above its caption.
+        {"drawer's picture", "alpha",
+         [] {
+             const ImVec2 caption = test::screen_text::centre_of("Harbour");
+             return ImVec2(caption.x, caption.y - 40);
+         },
+         "Harbour  ·  2 / 2"},
+    };
+    for (const Opens& c : cases) {
+        for (const int hold : {1, 5, 20}) {
+            SCOPED_TRACE(std::string(c.control) + ", held " + std::to_string(hold) + " frames");
+            test::AppFixture fx;
+            LauncherApp app = fx.make();
+            app.apps = test::apps_from(R"(
+[[apps]]
+id = "alpha"
+name = "Orvane Alpha"
+shots = [{ caption = "Quay" }, { caption = "Harbour" }]
+releases = [{ version = "1.0.0" }]
+)");
+            app.details = c.drawer;
+            test::Harness h{kWidth, kHeight};
+            const auto frame = [&](ui::Frame& f) { update(app, f); };
+            h.rest(frame);
+            ASSERT_FALSE(test::screen_text::shown(c.shows));
+            h.click(c.at(), frame, hold);
+            h.rest(frame, 2);
+            EXPECT_TRUE(test::screen_text::shown(c.shows));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryControl, PressTest,

@@ -57,6 +57,7 @@ protected:
     test::Harness h;
     std::function<void()> draw = [this] {
         if (app.settings_open) draw_settings_window(app);
+        test::carry_out<action::CloseSettings>(app);
     };
 };
 

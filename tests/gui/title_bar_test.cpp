@@ -2,6 +2,7 @@
 #include <imgui_internal.h>
 
 #include <string>
+#include <variant>
 
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
@@ -245,9 +246,10 @@ TEST_F(TitleBarTest, WindowButtons) {
     EXPECT_EQ(h.click({kWidth - 69, 24}, draw).maximize, true);
     h.input().maximized = true;
     EXPECT_EQ(h.click({kWidth - 69, 24}, draw).maximize, false);
-    EXPECT_FALSE(app.settings_open);
+    EXPECT_TRUE(app.actions.empty());
     h.click({kWidth - 162, 24}, draw);
-    EXPECT_TRUE(app.settings_open);
+    ASSERT_EQ(app.actions.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<action::OpenSettings>(app.actions[0]));
 }
 
 TEST_F(TitleBarTest, TheEmptyTitleAreaDragsAndDoubleClickToggles) {

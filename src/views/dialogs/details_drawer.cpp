@@ -255,7 +255,7 @@ void pictures(const Body& b) {
         draw_elided(b.painter, x, r.bottom + 6, shots[i].caption, proportional_font(12.5f), b.palette.text_dim, tw);
         hover_text(response, shots[i].caption);
         pointing_hand(response);
-        if (response.clicked) b.app.lightbox = {b.entry.id, i};
+        if (response.clicked) b.app.actions.push_back(action::ShowPicture{b.entry.id, i});
     }
 }
 

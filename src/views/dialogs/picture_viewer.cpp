@@ -22,7 +22,7 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     if (!app.lightbox) return;
     const AppEntry* entry = app.details && app.lightbox->first == *app.details ? app.find_app(*app.details) : nullptr;
     if (!entry || entry->shots.empty()) {
-        app.lightbox.reset();  // left over from an app no longer shown
+        app.actions.push_back(action::ClosePicture{});  // left over from an app no longer shown
         return;
     }
     const std::size_t n = entry->shots.size();
@@ -85,9 +85,9 @@ void draw_picture_viewer(LauncherApp& app, const ui::Rect& screen) {
     ui::end_trap();
     ImGui::End();
 
-    if (overlay.clicked) app.lightbox.reset();
-    else
-        app.lightbox->second = index;
+    if (overlay.clicked) app.actions.push_back(action::ClosePicture{});
+    else if (index != app.lightbox->second)
+        app.actions.push_back(action::ShowPicture{entry->id, index});
 }
 
 }  // namespace ov

@@ -279,7 +279,7 @@ void draw_settings_window(LauncherApp& app) {
         scroll_area(app);
         return !close;
     });
-    if (!open) app.settings_open = false;
+    if (!open) app.actions.push_back(action::CloseSettings{});
 }
 
 }  // namespace ov
