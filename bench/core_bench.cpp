@@ -41,7 +41,7 @@ BENCHMARK(BM_ParseCatalog)->Arg(6)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_VisibleGroups(benchmark::State& state) {
     ov::test::AppFixture fixture;
     ov::LauncherApp app = fixture.make();
-    app.apps = std::move(ov::parse_catalog(catalog_of(static_cast<int>(state.range(0)))).value().apps);
+    app.set_apps(std::move(ov::parse_catalog(catalog_of(static_cast<int>(state.range(0)))).value().apps));
     app.settings.sort = static_cast<ov::SortKey>(state.range(1));
     app.search = state.range(2) ? "app 1" : "";
     for (auto _ : state) {

@@ -39,7 +39,8 @@ std::string catalog_of(int apps) {
 void frames(benchmark::State& state, ov::View view, bool read = false) {
     ov::test::AppFixture fixture;
     ov::LauncherApp app = fixture.make();
-    if (state.range(0) > 0) app.apps = std::move(ov::parse_catalog(catalog_of(static_cast<int>(state.range(0))))->apps);
+    if (state.range(0) > 0)
+        app.set_apps(std::move(ov::parse_catalog(catalog_of(static_cast<int>(state.range(0))))->apps));
     app.settings.view = view;
     ov::test::Harness harness(1440, 748);
     const auto draw = [&](ov::ui::Frame& frame) { ov::update(app, frame); };
@@ -100,8 +101,8 @@ std::string huge_text() {
 void drawer_frames(benchmark::State& state, ov::AppEntry entry) {
     ov::test::AppFixture fixture;
     ov::LauncherApp app = fixture.make();
-    app.apps = {std::move(entry)};
-    app.details = app.apps[0].id;
+    app.set_apps({std::move(entry)});
+    app.details = app.apps()[0].id;
     ov::test::Harness harness(1440, 748);
     const auto draw = [&] { ov::draw_details(app, {0, 0, 1440, 748}); };
     harness.move({1000, 400}, draw);

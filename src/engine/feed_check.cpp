@@ -18,8 +18,7 @@ void refused(LauncherApp& app, const Failure& failure) {
 }
 
 void show_list(LauncherApp& app) {
-    app.apps = app.feed.cache ? merge_apps(app.feed.apps, app.feed.own) : app.feed.own;
-    ++app.catalog_generation;
+    app.set_apps(app.feed.cache ? merge_apps(app.feed.apps, app.feed.own) : app.feed.own);
 }
 
 // a + b, held at the ends of the range.

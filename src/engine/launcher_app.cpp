@@ -171,9 +171,14 @@ void LauncherApp::announce(std::string text) {
     toast(std::move(text));
 }
 
+void LauncherApp::set_apps(std::vector<AppEntry> apps) {
+    apps_ = std::move(apps);
+    ++catalog_generation_;
+}
+
 const AppEntry* LauncherApp::find_app(std::string_view id) const {
-    const auto it = std::find_if(apps.begin(), apps.end(), [&](const AppEntry& a) { return a.id == id; });
-    return it == apps.end() ? nullptr : &*it;
+    const auto it = std::find_if(apps_.begin(), apps_.end(), [&](const AppEntry& a) { return a.id == id; });
+    return it == apps_.end() ? nullptr : &*it;
 }
 
 }  // namespace ov

@@ -49,10 +49,6 @@ inline constexpr std::string_view kNoOpenGl =
 struct LauncherApp {
     Settings settings;
     Paths paths;
-    std::vector<AppEntry> apps;
-    // Raised whenever `apps` changes in place or is assigned over (what is kept
-    // from it, such as the list model, is then made again).
-    std::uint64_t catalog_generation = 0;
     std::string search;
     std::vector<Job> jobs;
     std::vector<Toast> toasts;
@@ -112,6 +108,14 @@ struct LauncherApp {
     static LauncherApp make(std::optional<std::filesystem::path> screenshot_path,
                             std::optional<std::string> open_presets, platform::Clock clock = {});
 
+    // The apps of the catalog shown, in its order.
+    const std::vector<AppEntry>& apps() const { return apps_; }
+    // Shows `apps` and raises the generation, so what is kept from the last ones
+    // (the list model) is made again.
+    void set_apps(std::vector<AppEntry> apps);
+    // Raised by each set_apps.
+    std::uint64_t catalog_generation() const { return catalog_generation_; }
+
     // `key` in the current language.
     std::string_view t(std::string_view key) const;
     void toast(std::string text);
@@ -137,6 +141,10 @@ struct LauncherApp {
 
     // Opening apps.
     void open_app(std::string_view id);
+
+private:
+    std::vector<AppEntry> apps_;
+    std::uint64_t catalog_generation_ = 0;
 };
 
 struct LoadedCatalog {

@@ -74,8 +74,8 @@ std::string_view sort_label(const LauncherApp& app, SortKey key) {
 
 std::vector<const AppEntry*> entries_of(const LauncherApp& app, const std::vector<std::string>& ids) {
     std::unordered_map<std::string_view, const AppEntry*> by_id;
-    by_id.reserve(app.apps.size());
-    for (const AppEntry& entry : app.apps) by_id.try_emplace(entry.id, &entry);
+    by_id.reserve(app.apps().size());
+    for (const AppEntry& entry : app.apps()) by_id.try_emplace(entry.id, &entry);
     std::vector<const AppEntry*> entries;
     entries.reserve(ids.size());
     for (const std::string& id : ids)
@@ -101,8 +101,8 @@ VisibleGroups build_groups(const LauncherApp& app) {
 
     std::unordered_map<std::string_view, std::size_t> first_position;
     std::vector<Row> rows;
-    for (std::size_t i = 0; i < app.apps.size(); ++i) {
-        const AppEntry& entry = app.apps[i];
+    for (std::size_t i = 0; i < app.apps().size(); ++i) {
+        const AppEntry& entry = app.apps()[i];
         const std::size_t position = first_position.try_emplace(entry.id, i).first->second;
         if (listed(s.hidden, entry.id)) continue;
         if (s.hide_community_apps && entry.kind == "community") continue;
@@ -171,9 +171,9 @@ std::uint64_t chosen_key(const LauncherApp& app) {
     Fingerprint f;
     const auto add_text = [&f](std::string_view text) { f.add(text.data(), text.size()); };
     const Settings& s = app.settings;
-    f.add(app.catalog_generation);
-    f.add(app.apps.data());
-    f.add(app.apps.size());
+    f.add(app.catalog_generation());
+    f.add(app.apps().data());
+    f.add(app.apps().size());
     add_text(app.search);
     f.add(s.sort);
     f.add(s.sort_descending);

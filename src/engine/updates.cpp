@@ -17,7 +17,7 @@ bool LauncherApp::has_update(const AppEntry& app) const {
 
 std::vector<std::string> LauncherApp::update_list() const {
     std::vector<std::string> ids;
-    for (const AppEntry& app : apps) {
+    for (const AppEntry& app : apps_) {
         if (!has_update(app) || job_for(app.id) || paused_by_feed(*this, app)) continue;
         if (std::find(settings.hidden.begin(), settings.hidden.end(), app.id) != settings.hidden.end()) continue;
         ids.push_back(app.id);

@@ -315,12 +315,12 @@ TEST(UpdateCheck, UnreadableCatalogIsReportedAndReplacedByTheBuiltIn) {
     l.act(action::CheckNow{});
     ASSERT_EQ(l.app.toasts.size(), 1u);
     EXPECT_EQ(l.app.toasts[0].text.rfind("The catalog couldn't be read: ", 0), 0u);
-    EXPECT_EQ(l.app.apps.size(), 6u);
+    EXPECT_EQ(l.app.apps().size(), 6u);
     EXPECT_TRUE(l.app.catalog_error);
 
     ASSERT_TRUE(platform::write_file(l.f.roaming() / "catalog.toml", kCatalog));
     l.act(action::CheckNow{});
-    EXPECT_EQ(l.app.apps.size(), 3u);
+    EXPECT_EQ(l.app.apps().size(), 3u);
     EXPECT_FALSE(l.app.catalog_error);
 }
 

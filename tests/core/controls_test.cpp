@@ -35,7 +35,7 @@ struct Controls {
     AppFixture f;
     LauncherApp app = f.make();
     Controls() {
-        app.apps = apps_from(kCatalog);
+        app.set_apps(apps_from(kCatalog));
         app.installed.apps.clear();
     }
     const AppEntry& entry(std::string_view id) { return *app.find_app(id); }

@@ -499,7 +499,7 @@ TEST_F(DesktopSession, FinishedWorkIsToldOnceWhileTheWindowIsAwayAndTheUserWants
     const std::string catalog =
         "[[apps]]\nid = 'tern'\nname = 'Orvane Tern'\nreleases = [{ version = '2.0', size_mb = 1 }]\n";
     ASSERT_TRUE(platform::write_file(app.paths.catalog(), catalog));
-    app.apps = test::apps_from(catalog);
+    app.set_apps(test::apps_from(catalog));
 
     struct Case {
         const char* what;

@@ -169,7 +169,7 @@ name = "Mine"
 
     static std::vector<std::string> shown(const LauncherApp& app) {
         std::vector<std::string> ids;
-        for (const AppEntry& entry : app.apps) ids.push_back(entry.id + ":" + entry.name);
+        for (const AppEntry& entry : app.apps()) ids.push_back(entry.id + ":" + entry.name);
         return ids;
     }
     static std::vector<std::string> toasts(const LauncherApp& app) {

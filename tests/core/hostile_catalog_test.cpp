@@ -207,7 +207,7 @@ TEST_F(HostileLaunch, InstallsAndUninstallsStayInsideTheLaunchersFolders) {
 
     LauncherApp app = fixture.make();
     ASSERT_FALSE(app.catalog_error) << *app.catalog_error;
-    ASSERT_EQ(app.apps.size(), apps.size());
+    ASSERT_EQ(app.apps().size(), apps.size());
     // Every app is listed: nothing is hidden and nothing is a community app.
     const auto listed = visible_groups(app).joined();
     for (const HostileApp& a : apps) EXPECT_NE(std::find(listed.begin(), listed.end(), a.id), listed.end()) << a.id;
@@ -246,7 +246,7 @@ TEST_F(HostileLaunch, OnlyWebPagesAreOpened) {
     ASSERT_FALSE(app.catalog_error) << *app.catalog_error;
 
     std::vector<std::string> web;
-    for (const AppEntry& entry : app.apps) {
+    for (const AppEntry& entry : app.apps()) {
         app.actions.push_back(action::OpenUrl{entry.website});
         if (entry.website.starts_with("https://") || entry.website.starts_with("http://")) web.push_back(entry.website);
     }
@@ -264,7 +264,7 @@ TEST_F(HostileLaunch, RefusedCatalogShowsTheDefaultApps) {
         SCOPED_TRACE(c.what);
         write_catalog(c.text);
         LauncherApp app = fixture.make();
-        EXPECT_EQ(app.apps.size(), defaults->apps.size());
+        EXPECT_EQ(app.apps().size(), defaults->apps.size());
         // A file that is not UTF-8 may count as unreadable, which is not reported;
         // any other refusal is shown with the reader's message.
         EXPECT_TRUE(app.catalog_error || !is_valid_utf8(c.text));

@@ -1046,7 +1046,7 @@ std::string app_toml(std::string_view id, std::string_view name, const std::vect
 class JobQueue : public ::testing::Test {
 protected:
     JobQueue() {
-        app.apps.clear();
+        app.set_apps({});
         app.installed = {};
         app.settings.install_root = root.string();
         app.spanish = false;
@@ -1057,7 +1057,7 @@ protected:
     void use_catalog(const std::string& toml) {
         auto parsed = parse_catalog(toml);
         ASSERT_TRUE(parsed.ok()) << parsed.error();
-        app.apps = std::move(parsed->apps);
+        app.set_apps(std::move(parsed->apps));
     }
     void act(Action action) {
         app.actions.push_back(std::move(action));
@@ -1435,13 +1435,13 @@ TEST_F(JobQueue, CompletionToasts) {
          "(exit code: 22)"},
         {"lost", JobKind::Uninstall, true, "Orvane Lost was uninstalled"},
     };
-    const auto catalog = app.apps;
+    const auto catalog = app.apps();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toast);
-        app.apps = catalog;
+        app.set_apps(catalog);
         app.queue(c.id, c.kind, std::nullopt);
         ASSERT_EQ(app.jobs.size(), 1u);
-        if (!c.in_catalog) app.apps.clear();  // gone before the job ends
+        if (!c.in_catalog) app.set_apps({});  // gone before the job ends
         ASSERT_TRUE(run_idle());
         EXPECT_EQ(last_toast(), c.toast);
     }
@@ -1455,7 +1455,7 @@ TEST_F(JobQueue, FailedUpdateKeepsTheOldRecord) {
         {release_toml("2.0.0", server.url("/dl/tern-2.0.0.zip"), std::string(64, 'b')), release_toml("1.0.0")}));
     const InstalledApp old{"1.0.0", 5, (root / "Orvane Tern").string(), "zip", "", false};
     app.installed.apps["tern"] = old;
-    ASSERT_TRUE(app.has_update(app.apps[0]));
+    ASSERT_TRUE(app.has_update(app.apps()[0]));
 
     act(action::Update{"tern"});
     ASSERT_EQ(app.jobs.size(), 1u);
@@ -1465,7 +1465,7 @@ TEST_F(JobQueue, FailedUpdateKeepsTheOldRecord) {
               "Install failed: the server answered 500 Internal Server Error; try again later (exit code: 22)");
     EXPECT_EQ(app.installed.apps.at("tern"), old);
     EXPECT_FALSE(app.installed_dirty);
-    EXPECT_TRUE(app.has_update(app.apps[0]));
+    EXPECT_TRUE(app.has_update(app.apps()[0]));
 }
 
 TEST_F(JobQueue, ChecksumMismatchToastAndNoRecord) {

@@ -38,7 +38,7 @@ protected:
             "releases = [{ version = '1.2.0', size_mb = 1, download_url = '" +
             kUrl + "' }]\n");
         ASSERT_TRUE(catalog) << catalog.error();
-        app.apps = std::move(catalog->apps);
+        app.set_apps(std::move(catalog->apps));
         app.spanish = false;
     }
 
@@ -163,11 +163,11 @@ TEST_F(Win32Jobs, AnMsiPackageIsRecordedByItsPathBelowAnAccentedFolder) {
     tools.add("msiexec");
     platform::Sha256 digest;
     digest.update("msi package");
-    app.apps = test::apps_from(
+    app.set_apps(test::apps_from(
         "[[apps]]\nid = 'heron'\nname = 'Orvane Heron'\n"
         "releases = [{ version = '2.0.0', size_mb = 1, download_url = 'https://downloads.example/heron-2.0.0.msi', "
         "sha256 = '" +
-        digest.finish() + "' }]\n");
+        digest.finish() + "' }]\n"));
     const fs::path file = app.paths.downloads() / "heron-heron-2.0.0.msi";
     ASSERT_TRUE(platform::create_dirs(file.parent_path()));
     ASSERT_TRUE(platform::write_file(file, "msi package"));  // kept and whole: no curl

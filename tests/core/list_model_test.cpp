@@ -49,7 +49,7 @@ struct Model {
     AppFixture f;
     LauncherApp app = f.make();
     Model() {
-        app.apps = apps_from(kCatalog);
+        app.set_apps(apps_from(kCatalog));
         app.installed.apps.clear();
     }
     std::vector<std::string> shown() const { return visible_groups(app).joined(); }
@@ -97,7 +97,9 @@ TEST(ListModel, InstalledAndBusyAppsFormTheSecondGroup) {
     m.app.installed.apps["charlie"] = {"1.0", 1, "", "demo", "", true};
     m.app.queue("charlie", JobKind::Update, std::nullopt);
     m.app.queue("alpha", JobKind::Install, std::nullopt);
-    m.app.apps[0].program = "delta.exe";  // present but not installed by us
+    std::vector<AppEntry> apps = m.app.apps();
+    apps[0].program = "delta.exe";  // present but not installed by us
+    m.app.set_apps(std::move(apps));
     const VisibleGroups g = visible_groups(m.app);
     EXPECT_EQ(g.installed, (Model::Ids{"alpha", "charlie"}));
     EXPECT_EQ(g.others, (Model::Ids{"delta", "bravo"}));
@@ -152,7 +154,7 @@ TEST(ListModel, StatusReleaseDateAndPrereleases) {
     EXPECT_EQ(status(m.app, *m.app.find_app("bravo")), AppStatus::ComingSoon);
     EXPECT_EQ(status(m.app, *m.app.find_app("delta")), AppStatus::Available);
 
-    m.app.apps.clear();
+    m.app.set_apps({});
     EXPECT_TRUE(m.shown().empty());
     EXPECT_EQ(sort_label(m.app, SortKey::NameAz), "Name (A–Z)");
 }
@@ -213,16 +215,17 @@ TEST(ListModel, KeptListFollowsEachOfItsInputs) {
         {"launches", [](LauncherApp& a) { a.settings.sort = SortKey::FrequentlyUsed; },
          [](LauncherApp& a) { a.settings.launches["charlie"] = 5; }},
         {"job", none, [](LauncherApp& a) { a.jobs.emplace_back().app_id = "bravo"; }},
-        {"catalog changed in place", [](LauncherApp& a) { a.settings.sort = SortKey::NameAz; },
+        {"catalog without an app", none,
          [](LauncherApp& a) {
-             a.apps[1].name = "Zulu";  // alpha
-             ++a.catalog_generation;
+             std::vector<AppEntry> apps = a.apps();
+             apps.erase(apps.begin() + 1);  // alpha
+             a.set_apps(std::move(apps));
          }},
         {"catalog", [](LauncherApp& a) { a.settings.sort = SortKey::NameAz; },
          [](LauncherApp& a) {
-             std::vector<AppEntry> apps = a.apps;
+             std::vector<AppEntry> apps = a.apps();
              apps[1].name = "Zulu";  // alpha
-             a.apps = std::move(apps);
+             a.set_apps(std::move(apps));
          }},
     };
     for (const Case& c : cases) {
@@ -257,7 +260,7 @@ struct HeldOrder : ::testing::Test {
     test::AppFixture f;
     LauncherApp app = f.make();
     void SetUp() override {
-        app.apps = test::apps_from(R"(
+        app.set_apps(test::apps_from(R"(
 [[apps]]
 id = "alpha"
 name = "Alpha"
@@ -267,7 +270,7 @@ name = "Bravo"
 [[apps]]
 id = "charlie"
 name = "Charlie"
-)");
+)"));
         app.installed.apps.clear();
         app.installed.apps["alpha"].version = "1.0.0";
     }

@@ -37,7 +37,7 @@ struct OpenFixture {
     test::ScopedEnv path{"PATH", (bin.string() + ":/usr/bin:/bin").c_str()};
 
     OpenFixture() { app.installed.apps.clear(); }
-    void catalog(std::string_view toml) { app.apps = apps_from(toml); }
+    void catalog(std::string_view toml) { app.set_apps(apps_from(toml)); }
     std::string last_toast() const { return app.toasts.empty() ? "" : app.toasts.back().text; }
 };
 
@@ -165,11 +165,11 @@ TEST(OpenApp, FeedAppsOpenOnlyWhatTheyInstalled) {
         write_recorder(dir / "bin" / "tern", o.out);
         write_recorder(o.f.root() / "Programs" / "outside" / "tool", ran);
         std::filesystem::create_symlink(o.f.root() / "Programs" / "outside" / "tool", dir / "bin" / "away");
-        o.app.apps = merge_apps(apps_from("[[apps]]\nid = \"tern\"\nname = \"Tern\"\nprogram = '" + c.program +
-                                          "'\nprogram_args = ['-c', 'echo > " + ran.string() + "']\n"),
-                                {});
+        o.app.set_apps(merge_apps(apps_from("[[apps]]\nid = \"tern\"\nname = \"Tern\"\nprogram = '" + c.program +
+                                            "'\nprogram_args = ['-c', 'echo > " + ran.string() + "']\n"),
+                                  {}));
         if (c.installed) o.app.installed.apps["tern"] = {"1.0", 1, dir.string(), "zip", "", false};
-        EXPECT_EQ(status(o.app, o.app.apps[0]), c.installed ? AppStatus::UpToDate : AppStatus::Available);
+        EXPECT_EQ(status(o.app, o.app.apps()[0]), c.installed ? AppStatus::UpToDate : AppStatus::Available);
         o.app.open_app("tern");
         ASSERT_EQ(o.app.toasts.size(), 1u);
         EXPECT_EQ(o.app.toasts[0].text, c.toast);
@@ -182,7 +182,7 @@ TEST(OpenApp, FeedAppsOpenOnlyWhatTheyInstalled) {
     OpenFixture o;
     write_recorder(o.bin / "tool", o.out);
     o.catalog("[[apps]]\nid = \"a\"\nname = \"A\"\nprogram = '" + (o.bin / "tool").string() + "'\n");
-    EXPECT_EQ(status(o.app, o.app.apps[0]), AppStatus::UpToDate);
+    EXPECT_EQ(status(o.app, o.app.apps()[0]), AppStatus::UpToDate);
     o.app.open_app("a");
     EXPECT_EQ(o.last_toast(), "A was opened");
 }

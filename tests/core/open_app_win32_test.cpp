@@ -38,7 +38,7 @@ TEST(Win32OpenApp, AnUnpackedAppBelowAnAccentedFolderWithASpaceOpens) {
     ASSERT_TRUE(self);
     fs::copy_file(self->parent_path() / "test_child.exe", dir / "bin" / "Tern.exe");
     const fs::path out = user / "args.bin";
-    app.apps = test::apps_from("[[apps]]\nid = 'tern'\nname = 'Orvane Tern'\n");
+    app.set_apps(test::apps_from("[[apps]]\nid = 'tern'\nname = 'Orvane Tern'\n"));
     app.installed.apps["tern"] = {"1.0", 1, path_to_utf8(dir), "zip", "", false};
     app.settings.launch_flags["tern"] = "args \"" + path_to_utf8(out) + "\" \"caf\u00e9 au lait\"";
 
@@ -62,7 +62,7 @@ TEST(Win32OpenApp, ACatalogProgramBelowAnAccentedFolderOpens) {
     const std::string program = path_to_utf8(user / "Tools" / "heron.exe");
     std::string toml = "[[apps]]\nid = 'heron'\nname = 'Heron'\nprogram = '" + program + "'\n";
     toml += "program_args = ['args', '" + path_to_utf8(out) + "', 'x']\n";
-    app.apps = test::apps_from(toml);
+    app.set_apps(test::apps_from(toml));
 
     app.open_app("heron");
     ASSERT_FALSE(app.toasts.empty());

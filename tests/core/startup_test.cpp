@@ -26,7 +26,7 @@ TEST(Startup, FirstStartOnACleanMachine) {
     AppFixture f;
     LauncherApp app = f.make();
     EXPECT_EQ(*platform::read_file(f.roaming() / "catalog.toml"), default_catalog_text());
-    EXPECT_EQ(ids(app.apps), (std::vector<std::string>{"heron", "finch", "linnet", "kestrel", "plover", "egret"}));
+    EXPECT_EQ(ids(app.apps()), (std::vector<std::string>{"heron", "finch", "linnet", "kestrel", "plover", "egret"}));
     EXPECT_FALSE(app.catalog_error);
     ASSERT_EQ(app.installed.apps.size(), 12u);
     const InstalledApp& alder = app.installed.apps.at("alder");
@@ -109,7 +109,7 @@ TEST(Startup, SeedsOnlyOnceAndNeverOverAnExistingRecord) {
 TEST(Startup, ScreenshotModeWritesNothing) {
     AppFixture f;
     LauncherApp app = f.make(std::nullopt, f.root() / "shot.png");
-    EXPECT_EQ(app.apps.size(), 6u);  // the built-in catalog, in memory
+    EXPECT_EQ(app.apps().size(), 6u);  // the built-in catalog, in memory
     app.actions.push_back(action::Pin{"heron"});
     apply_actions(app);
     (void)finish_frame(app);
@@ -211,7 +211,7 @@ TEST(Startup, BrokenCatalogShowsTheBuiltInAppsAndKeepsTheFile) {
     ASSERT_TRUE(platform::create_dirs(f.roaming()));
     ASSERT_TRUE(platform::write_file(f.roaming() / "catalog.toml", broken));
     LauncherApp app = f.make();
-    EXPECT_EQ(app.apps.size(), 6u);
+    EXPECT_EQ(app.apps().size(), 6u);
     ASSERT_TRUE(app.catalog_error);
     EXPECT_NE(app.catalog_error->find("name"), std::string::npos);
     EXPECT_EQ(*platform::read_file(f.roaming() / "catalog.toml"), broken);

@@ -43,7 +43,7 @@ bool has_child(ImGuiID parent, ui::Role role, std::string_view name) {
 class AccessTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.apps = test::apps_from(R"(
+        app.set_apps(test::apps_from(R"(
 [[apps]]
 id = "alpha"
 name = "Orvane Alpha"
@@ -52,7 +52,7 @@ releases = [{ version = "1.0.0" }]
 id = "beta"
 name = "Orvane Beta"
 releases = [{ version = "1.0.0" }]
-)");
+)"));
         app.installed.apps.clear();
         app.installed.apps["alpha"].version = "1.0.0";
         h.frame([] { ui::want_access(true); });

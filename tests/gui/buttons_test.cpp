@@ -51,7 +51,7 @@ ImVec2 centre(const ui::Rect& r) { return ui::center(r); }
 class ButtonsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.apps = test::apps_from(kCatalog);
+        app.set_apps(test::apps_from(kCatalog));
         app.installed.apps.clear();
         app.installed.apps["current"].version = "1.0.0";
         app.installed.apps["stale"].version = "1.0.0";

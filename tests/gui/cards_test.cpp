@@ -73,7 +73,7 @@ AppEntry numbered_app(int i) {
 class CardsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.apps = test::apps_from(kCatalog);
+        app.set_apps(test::apps_from(kCatalog));
         app.installed.apps.clear();
         app.installed.apps["current"].version = "1.0.0";
         app.settings = {};
@@ -182,10 +182,10 @@ TEST_F(CardsTest, ShowAsListTileOnlyFillsAFreeCell) {
         {1100, 748, 1, true},                           // 1 column, no side apps
         {1100, 748, 2, false}, {1100, 1000, 4, false},  // 1 column, odd count; tall enough to show a fourth cell
     };
-    const std::vector<AppEntry> all = app.apps;
+    const std::vector<AppEntry> all = app.apps();
     for (const Case& c : cases) {
         resize(c.width, c.height);
-        app.apps.assign(all.begin(), all.begin() + std::ptrdiff_t(c.apps));
+        app.set_apps({all.begin(), all.begin() + std::ptrdiff_t(c.apps)});
         app.settings.view = View::Grid;
         app.settings_dirty = false;
         app.featured.reset();
@@ -255,8 +255,9 @@ TEST_F(CardsTest, NarrowWindowPutsTheGridBelowTheCard) {
 
 TEST_F(CardsTest, SideGridScrollsAndDrawsOnlyVisibleCells) {
     const auto grid_vertices = [&](int count) {
-        app.apps.clear();
-        for (int i = 0; i < count; ++i) app.apps.push_back(numbered_app(i));
+        std::vector<AppEntry> apps;
+        for (int i = 0; i < count; ++i) apps.push_back(numbered_app(i));
+        app.set_apps(std::move(apps));
         h.frame(draw);
         for (ImGuiWindow* w : h.imgui()->Windows)
             if (std::strstr(w->Name, "side-grid")) return w->DrawList->VtxBuffer.Size;

@@ -48,7 +48,7 @@ TEST_F(CatalogErrorBar, ABrokenCatalogIsShownFromTheFirstFrameUntilItIsFixed) {
     EXPECT_TRUE(text::shown("Showing the built-in apps. Fix the file, then check for updates."));
     // The built-in apps are listed below the bar.
     const auto bar_text = text::find("Showing the built-in apps.");
-    const auto app_name = text::find(app.apps.front().name);
+    const auto app_name = text::find(app.apps().front().name);
     ASSERT_FALSE(bar_text.empty());
     ASSERT_FALSE(app_name.empty());
     EXPECT_GT(app_name.front().top, bar_text.front().bottom);

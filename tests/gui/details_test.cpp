@@ -101,7 +101,7 @@ struct Drawer {
     };
 
     explicit Drawer(std::string_view open = "heron") {
-        app.apps = apps_from(kCatalog);
+        app.set_apps(apps_from(kCatalog));
         app.installed.apps.clear();
         app.details = std::string(open);
     }
@@ -236,13 +236,15 @@ TEST(Details, PinnedVersionLineUnpins) {
 
 TEST(Details, TenThousandReleasesShowTheFirstAndScrollToTheLast) {
     Drawer d;
-    std::vector<Release>& releases = d.app.apps[0].releases;
+    std::vector<AppEntry> apps = d.app.apps();
+    std::vector<Release>& releases = apps[0].releases;
     releases.clear();
     for (int i = 0; i < 10'000; ++i) {
         Release& r = releases.emplace_back();
         r.version = "r" + std::to_string(i);
         r.notes = {"Notes of " + r.version + "."};
     }
+    d.app.set_apps(std::move(apps));
     d.h.move({kContentLeft + 100, 400}, d.draw);
     d.h.frame(d.draw);  // the body knows its height from the frame before
     EXPECT_TRUE(test::screen_text::shown("r0 (latest release)"));
@@ -262,7 +264,9 @@ TEST(Details, ExampleNoteOnlyWithoutDownloadsOrProgram) {
     // The note pushes the release rows down.
     const auto first_release_button = [](std::function<void(AppEntry&)> change) {
         Drawer d;
-        change(d.app.apps[0]);
+        std::vector<AppEntry> apps = d.app.apps();
+        change(apps[0]);
+        d.app.set_apps(std::move(apps));
         const std::vector<float> spots = d.clickables();
         return spots.size() > 1 ? spots[1] : -1.0f;
     };

@@ -54,7 +54,7 @@ releases = [{ version = "1.0.0", sha256 = "0123456789abcdef0123456789abcdef01234
         app.feed.published = fx.time->wall - 30 * 3600;
         app.feed.expires = fx.time->wall - 3 * 3600;
         app.feed.apps = feed;
-        app.apps = merge_apps(feed, {});
+        app.set_apps(merge_apps(feed, {}));
     }
 
     test::AppFixture fx;

@@ -53,7 +53,7 @@ bool inside(const ui::Stop* stop, const ui::Rect& area) {
 class KeyboardReach : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.apps = test::apps_from(kCatalog);
+        app.set_apps(test::apps_from(kCatalog));
         app.installed.apps.clear();
         app.installed.apps["alpha"].version = "1.0.0";
     }

@@ -38,7 +38,7 @@ releases = [{ version = "1.0.0" }]
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.apps = test::apps_from(kCatalog);
+        app.set_apps(test::apps_from(kCatalog));
         app.installed.apps.clear();
         app.installed.apps["alpha"].version = "1.0.0";
         app.settings = {};

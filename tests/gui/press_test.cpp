@@ -100,7 +100,7 @@ const Case kCases[] = {
 class PressTest : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     void SetUp() override {
-        app.apps = test::apps_from(kCatalog);
+        app.set_apps(test::apps_from(kCatalog));
         app.installed.apps.clear();
         app.installed.apps["alpha"].version = "1.0.0";
         app.installed.apps["gamma"].version = "1.0.0";
@@ -176,13 +176,13 @@ TEST(HeldPress, AWindowAClickOpensShowsInTheFramesThatFollow) {
             SCOPED_TRACE(std::string(c.control) + ", held " + std::to_string(hold) + " frames");
             test::AppFixture fx;
             LauncherApp app = fx.make();
-            app.apps = test::apps_from(R"(
+            app.set_apps(test::apps_from(R"(
 [[apps]]
 id = "alpha"
 name = "Orvane Alpha"
 shots = [{ caption = "Quay" }, { caption = "Harbour" }]
 releases = [{ version = "1.0.0" }]
-)");
+)"));
             app.details = c.drawer;
             test::Harness h{kWidth, kHeight};
             const auto frame = [&](ui::Frame& f) { update(app, f); };

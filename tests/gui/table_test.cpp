@@ -60,7 +60,7 @@ AppEntry numbered_app(int i) {
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.apps = test::apps_from(kCatalog);
+        app.set_apps(test::apps_from(kCatalog));
         app.installed.apps.clear();
         app.installed.apps["current"].version = "1.0.0";
         app.installed.apps["stale"].version = "1.0.0";
@@ -173,10 +173,12 @@ TEST_F(TableTest, ComingSoonButtonIsDisabled) {
 TEST_F(TableTest, RowsOutsideTheVisiblePartAreNotDrawn) {
     app.jobs.clear();
     app.installed.apps.clear();
-    app.apps.clear();
-    for (int i = 0; i < 30; ++i) app.apps.push_back(numbered_app(i));
+    std::vector<AppEntry> apps;
+    for (int i = 0; i < 30; ++i) apps.push_back(numbered_app(i));
+    app.set_apps(apps);
     const int thirty = vertices_drawn();
-    for (int i = 30; i < 1000; ++i) app.apps.push_back(numbered_app(i));
+    for (int i = 30; i < 1000; ++i) apps.push_back(numbered_app(i));
+    app.set_apps(std::move(apps));
     const int thousand = vertices_drawn();
     // Thirty rows already fill the body; the other 970 cost nothing.
     EXPECT_GT(thirty, 0);
@@ -234,7 +236,7 @@ namespace ov {
 namespace {
 
 TEST_F(TableTest, AnInstallDoesNotMoveTheRowsUnderAPointerOverTheList) {
-    app.apps = test::apps_from(R"(
+    app.set_apps(test::apps_from(R"(
 [[apps]]
 id = "alpha"
 name = "Alpha"
@@ -244,7 +246,7 @@ name = "Bravo"
 [[apps]]
 id = "charlie"
 name = "Charlie"
-)");
+)"));
     app.jobs.clear();
     app.installed.apps.clear();
     app.installed.apps["alpha"].version = "1.0.0";

@@ -42,7 +42,7 @@ ImVec2 centre(const ui::Rect& r) { return ui::center(r); }
 class TitleBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app.apps = test::apps_from(kCatalog);
+        app.set_apps(test::apps_from(kCatalog));
         app.installed.apps.clear();
         app.settings = {};
     }
