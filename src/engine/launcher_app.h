@@ -16,7 +16,7 @@
 #include "engine/feed_check.h"
 #include "engine/list_model.h"
 #include "jobs/job.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "store/installed.h"
 #include "store/paths.h"
 #include "store/settings.h"

@@ -5,7 +5,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 namespace ov::platform {
 namespace {

@@ -5,7 +5,8 @@
 #include <functional>
 #include <limits>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "store/installed.h"
 #include "store/paths.h"
 #include "store/settings.h"

@@ -2,7 +2,8 @@
 // what the session bus last said.
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
 
 namespace ov::platform {
 

@@ -17,7 +17,11 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/menu.h"
+#include "platform/process.h"
 
 extern char** environ;
 

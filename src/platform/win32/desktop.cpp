@@ -1,5 +1,9 @@
 // Windows desktop services: web addresses, tools, the login item, fonts and theme.
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/font_files.h"
+#include "platform/process.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 

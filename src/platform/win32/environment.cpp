@@ -1,5 +1,6 @@
 // Windows environment, folders and language.
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/process.h"
 #include "platform/win32/known_folder.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"

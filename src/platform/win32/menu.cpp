@@ -2,7 +2,9 @@
 // "Suite OV" folder of the user's Start menu, named after the app (the name the menu
 // shows); the icon is the app's tile as a .ico. A shortcut is known by its program's
 // folder, so renaming an app in the catalog leaves no stale one behind.
-#include "platform/platform.h"
+#include "platform/menu.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "platform/win32/com.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/known_folder.h"

@@ -2,7 +2,8 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/process.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/elevate.h"
 #include "platform/win32/os.h"
