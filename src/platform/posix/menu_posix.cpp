@@ -1,9 +1,10 @@
 // Menu entries as XDG desktop entries, with their icons in the user's hicolor theme.
-#include <cstdint>
-#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/menu.h"
+#include "platform/menu_id.h"
 #include "platform/posix/common.h"
 
 namespace ov::platform {
@@ -60,27 +61,9 @@ bool has_control(std::string_view text) {
     return false;
 }
 
-// The part of a file name made from an app id: letters, digits, "-" and "_". An id
-// that had to be cleaned gets a short hash of itself, so that "a.b" and "a_b" never
-// share a file.
-std::string id_part(std::string_view id) {
-    std::string out;
-    for (char c : id) {
-        const bool plain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        out += plain ? c : '_';
-    }
-    if (!id.empty() && out == id) return out;
-    std::uint32_t hash = 2166136261u;  // FNV-1a
-    for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(hash));
-    return (out.empty() ? "_" : out) + "-" + hex;
-}
-
 fs::path menu_icon_path(std::string_view id) {
     return xdg_folder("XDG_DATA_HOME", ".local/share") / "icons" / "hicolor" / "256x256" / "apps" /
-           ("suiteov-" + id_part(id) + ".png");
+           ("suiteov-" + unique_id_part(id) + ".png");
 }
 
 // True when `path` lies strictly below `folder`, both as written and with links resolved.
@@ -100,7 +83,8 @@ bool strictly_inside(const fs::path& path, const fs::path& folder) {
 }  // namespace
 
 fs::path menu_entry_path(std::string_view id) {
-    return xdg_folder("XDG_DATA_HOME", ".local/share") / "applications" / ("suiteov-" + id_part(id) + ".desktop");
+    return xdg_folder("XDG_DATA_HOME", ".local/share") / "applications" /
+           ("suiteov-" + unique_id_part(id) + ".desktop");
 }
 
 Status add_menu_entry(const MenuEntry& entry) {
@@ -124,7 +108,7 @@ Status add_menu_entry(const MenuEntry& entry) {
         "Type=Application\n"
         "Version=1.4\n"
         "Name=" +
-        (name.empty() ? id_part(entry.id) : name) + "\n";
+        (name.empty() ? unique_id_part(entry.id) : name) + "\n";
     if (const std::string comment = desktop_string(entry.comment); !comment.empty())
         text += "Comment=" + comment + "\n";
     text += "TryExec=" + desktop_string(program) + "\n";

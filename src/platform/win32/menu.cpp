@@ -5,6 +5,7 @@
 #include "platform/menu.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/menu_id.h"
 #include "platform/win32/com.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/known_folder.h"
@@ -40,16 +41,6 @@ fs::path shortcut_folder() {
                              TRUE) == CSTR_EQUAL)
         return *programs / L"Suite OV";
     return roaming / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Suite OV";
-}
-
-std::string id_part(std::string_view id) {
-    std::string out;
-    for (char c : id) {
-        const bool plain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        out += plain ? c : '_';
-    }
-    return out.empty() ? "_" : out;
 }
 
 // Icons live with the launcher's local data, out of the Start menu's sight.
