@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -341,6 +342,8 @@ TEST(Win32MenuEntries, StartMenuShortcutsAreNamedAfterTheAppAndRemovedWithIt) {
     ASSERT_TRUE(ico) << ico.error();
     EXPECT_EQ(ico->substr(0, 4), std::string("\0\0\1\0", 4));
     EXPECT_EQ(ico->substr(22), "\x89PNG");
+    // Saved as every file is: nothing but the icon is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(icon.parent_path()), fs::directory_iterator()), 1);
 
     // A new name replaces the old shortcut; the program's folder tells them apart.
     entry.name = "Tern";

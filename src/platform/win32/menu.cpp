@@ -161,8 +161,7 @@ Status add_menu_entry(const MenuEntry& entry) {
     link->SetDescription(comment.c_str());
     if (!entry.icon_png.empty()) {
         const fs::path icon = icon_path(entry.id);
-        if (create_dirs(icon.parent_path()) && write_file(icon, ico_of_png(entry.icon_png)))
-            link->SetIconLocation(icon.c_str(), 0);
+        if (replace_file(icon, ico_of_png(entry.icon_png))) link->SetIconLocation(icon.c_str(), 0);
     }
     win32::Com<IPersistFile> file;
     hr = link->QueryInterface(IID_IPersistFile, file.out());
