@@ -1,6 +1,7 @@
 #pragma once
 // The application object: everything the launcher holds while it runs.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
