@@ -37,7 +37,7 @@ TOML_IMPL_NAMESPACE_END;
 #include <vector>
 
 #include "base/unicode.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace ov {
 namespace {

@@ -8,6 +8,9 @@
 #include "engine/launcher_app.h"
 #include "i18n/translate.h"
 #include "jobs/safe_names.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace ov {
 namespace {

@@ -11,6 +11,8 @@
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
 #include "i18n/translate.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "store/installed.h"
 #include "store/json_file.h"
 #include "store/settings.h"

@@ -12,6 +12,9 @@
 #include "i18n/translate.h"
 #include "jobs/safe_names.h"
 #include "jobs/uninstall.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/menu.h"
 #include "store/values.h"
 
 namespace ov {

@@ -8,6 +8,8 @@
 #include "base/unicode.h"
 #include "catalog/default_catalog.h"
 #include "i18n/translate.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "store/json_file.h"
 #include "store/values.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application object: everything the launcher holds while it runs.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,7 @@
 #include "engine/feed_check.h"
 #include "engine/list_model.h"
 #include "jobs/job.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "store/installed.h"
 #include "store/paths.h"
 #include "store/settings.h"

@@ -8,7 +8,8 @@
 #include "base/fingerprint.h"
 #include "base/unicode.h"
 #include "engine/launcher_app.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/text.h"
 #include "store/values.h"
 
 namespace ov {

@@ -5,6 +5,10 @@
 
 #include "base/ascii.h"
 #include "engine/launcher_app.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/menu.h"
+#include "platform/process.h"
 #include "store/values.h"
 
 namespace ov {

@@ -6,6 +6,9 @@
 #include "engine/launcher_app.h"
 #include "i18n/translate.h"
 #include "jobs/safe_names.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "store/values.h"
 
 namespace ov {

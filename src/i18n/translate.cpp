@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
 
 namespace ov {
 namespace {

@@ -8,6 +8,8 @@
 #include "i18n/reader_text.h"
 #include "i18n/translate.h"
 #include "jobs/feed.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "store/values.h"
 
 namespace ov {

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "jobs/feed.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace ov {
 namespace {

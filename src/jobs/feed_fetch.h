@@ -9,7 +9,8 @@
 
 #include "jobs/causes.h"
 #include "jobs/job.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/process.h"
 
 namespace ov {
 

@@ -21,6 +21,10 @@
 
 #include "base/ascii.h"
 #include "jobs/safe_names.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
 #include "store/values.h"
 
 namespace ov {

@@ -11,7 +11,8 @@
 #include <string>
 
 #include "jobs/causes.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/process.h"
 #include "store/installed.h"
 
 namespace ov {

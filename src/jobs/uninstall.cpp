@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "jobs/safe_names.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace ov {
 namespace {

@@ -7,6 +7,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/font_files.h"
+
 namespace ov {
 namespace {
 

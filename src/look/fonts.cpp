@@ -13,7 +13,8 @@
 
 #include "base/fingerprint.h"
 #include "look/font_cache.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/font_files.h"
 
 namespace ov {
 namespace {

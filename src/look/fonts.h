@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/font_files.h"
 #include "ui/text.h"
 
 namespace ov {

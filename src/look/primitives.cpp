@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "look/fonts.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "ui/access.h"
 
 namespace ov {

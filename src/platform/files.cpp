@@ -5,7 +5,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 namespace ov::platform {
 namespace {
@@ -179,13 +181,6 @@ Result<std::vector<DirEntry>> list_dir(const fs::path& path) {
     }
     if (ec) return to_error(ec);
     return entries;
-}
-
-Instant monotonic_now() { return std::chrono::steady_clock::now(); }
-
-std::int64_t wall_seconds() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return std::chrono::floor<std::chrono::seconds>(since).count();
 }
 
 }  // namespace ov::platform

@@ -1,6 +1,7 @@
 // The system's contrast and motion settings: a variable first (tests and pictures),
 // then what the desktop session says.
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
 
 namespace ov::platform {
 namespace {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "base/unicode.h"
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
 
 namespace ov::json_file {
 

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/fingerprint.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/result.h"
 #include "store/loaded.h"
 

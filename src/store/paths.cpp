@@ -1,6 +1,6 @@
 #include "store/paths.h"
 
-#include "platform/platform.h"
+#include "platform/environment.h"
 
 namespace ov {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/unicode.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 
 namespace ov {
 namespace {

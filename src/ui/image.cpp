@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace ov::ui {
 namespace {

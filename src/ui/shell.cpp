@@ -31,7 +31,10 @@
 #include <vector>
 
 #include "platform/access_bridge.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/window_frame.h"
 #include "ui/access.h"
 #include "ui/context.h"
 #include "ui/focus.h"

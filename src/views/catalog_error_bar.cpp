@@ -10,7 +10,7 @@
 #include "i18n/translate.h"
 #include "look/fonts.h"
 #include "look/primitives.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "ui/focus.h"
 
 namespace ov {

@@ -2,6 +2,7 @@
 
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
+#include "platform/clock.h"
 #include "ui/access.h"
 #include "ui/interact.h"
 #include "views/cards_view.h"

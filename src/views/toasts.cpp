@@ -5,6 +5,7 @@
 
 #include "engine/launcher_app.h"
 #include "look/fonts.h"
+#include "platform/clock.h"
 #include "ui/access.h"
 #include "views/views.h"
 

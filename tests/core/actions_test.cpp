@@ -8,7 +8,8 @@
 
 #include "engine/frame_steps.h"
 #include "engine/job_queue.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/app_fixture.h"
 
 namespace ov {

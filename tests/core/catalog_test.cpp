@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalog/default_catalog.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace ov {
 namespace {

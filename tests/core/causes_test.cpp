@@ -7,6 +7,8 @@
 #include <string>
 
 #include "jobs/feed.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 
 namespace ov {

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "store/feed_cache.h"
 #include "store/settings.h"
 #include "support/temp_dir.h"

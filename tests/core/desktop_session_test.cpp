@@ -16,7 +16,9 @@
 
 #include "engine/job_queue.h"
 #include "engine/launcher_app.h"
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/app_fixture.h"
 #include "support/temp_dir.h"
 

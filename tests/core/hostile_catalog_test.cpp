@@ -22,7 +22,7 @@
 #include "engine/frame_steps.h"
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "support/app_fixture.h"
 #include "support/hostile_catalog.h"
 #include "support/stand_in.h"

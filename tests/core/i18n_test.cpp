@@ -15,7 +15,7 @@
 #include "i18n/dates.h"
 #include "i18n/reader_text.h"
 #include "i18n/translate.h"
-#include "platform/platform.h"
+#include "platform/environment.h"
 
 namespace ov {
 namespace {

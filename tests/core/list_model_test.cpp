@@ -5,6 +5,7 @@
 #include "engine/frame_steps.h"
 #include "engine/launcher_app.h"
 #include "engine/list_model.h"
+#include "platform/clock.h"
 #include "support/app_fixture.h"
 
 namespace ov {

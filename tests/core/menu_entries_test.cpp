@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/menu.h"
+#include "platform/process.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"
 

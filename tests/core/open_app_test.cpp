@@ -5,7 +5,7 @@
 
 #include "engine/list_model.h"
 #include "jobs/feed.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "support/app_fixture.h"
 
 namespace ov {

@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "engine/launcher_app.h"
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "support/app_fixture.h"
 
 namespace ov {

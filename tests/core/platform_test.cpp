@@ -5,7 +5,11 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
 #include "support/temp_dir.h"
 
 namespace ov::platform {

@@ -6,13 +6,21 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "i18n/translate.h"
 #include "jobs/job.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/font_files.h"
+#include "platform/menu.h"
+#include "platform/process.h"
+#include "platform/text.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/elevate.h"
 #include "platform/win32/proxy.h"
@@ -334,6 +342,8 @@ TEST(Win32MenuEntries, StartMenuShortcutsAreNamedAfterTheAppAndRemovedWithIt) {
     ASSERT_TRUE(ico) << ico.error();
     EXPECT_EQ(ico->substr(0, 4), std::string("\0\0\1\0", 4));
     EXPECT_EQ(ico->substr(22), "\x89PNG");
+    // Saved as every file is: nothing but the icon is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(icon.parent_path()), fs::directory_iterator()), 1);
 
     // A new name replaces the old shortcut; the program's folder tells them apart.
     entry.name = "Tern";

@@ -6,7 +6,9 @@
 
 #include "catalog/default_catalog.h"
 #include "engine/frame_steps.h"
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "store/installed.h"
 #include "store/settings.h"
 #include "support/app_fixture.h"

@@ -10,7 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 #include "store/installed.h"
 #include "store/paths.h"
 #include "store/settings.h"

@@ -1,7 +1,7 @@
 // The text helpers, which have two builds: ICU on Linux, the system and a
 // table of their own on Windows. Both must agree.
 #include "base/unicode.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 

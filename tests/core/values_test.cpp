@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
 #include "store/values.h"
 
 namespace ov {

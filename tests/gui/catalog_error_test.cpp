@@ -11,7 +11,7 @@
 #include "engine/launcher_app.h"
 #include "gui/harness.h"
 #include "gui/screen_text.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "support/app_fixture.h"
 #include "views/views.h"
 

@@ -18,7 +18,8 @@
 
 #include "gui/harness.h"
 #include "look/fonts.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/font_files.h"
 #include "support/own_fonts.h"
 #include "support/temp_dir.h"
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "gui/run_program.h"
-#include "platform/platform.h"
 #include "support/hostile_catalog.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"

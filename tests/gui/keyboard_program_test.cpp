@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/kite_session.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "support/http_server.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"

@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
 #include "support/http_server.h"
 #include "support/temp_dir.h"
 

@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "look/fonts.h"
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/app_fixture.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"

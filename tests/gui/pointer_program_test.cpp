@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"
 

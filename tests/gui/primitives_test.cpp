@@ -4,7 +4,7 @@
 
 #include "gui/harness.h"
 #include "look/fonts.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace ov {
 namespace {

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "gui/run_program.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/on_path.h"
 #include "support/own_fonts.h"
 #include "support/temp_dir.h"

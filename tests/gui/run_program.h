@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace ov::test {
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/on_path.h"
 #include "support/temp_dir.h"
 

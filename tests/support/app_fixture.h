@@ -13,6 +13,7 @@
 #include "catalog/catalog.h"
 #include "engine/actions.h"
 #include "engine/launcher_app.h"
+#include "platform/clock.h"
 #include "support/temp_dir.h"
 
 namespace ov::test {

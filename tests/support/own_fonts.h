@@ -7,7 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/font_files.h"
 #include "support/temp_dir.h"
 
 namespace ov::test {

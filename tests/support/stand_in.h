@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "support/temp_dir.h"
 
 namespace ov::test {

@@ -8,7 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
 
 namespace ov::test {
 

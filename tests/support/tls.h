@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "support/http_server.h"
 
 namespace ov::test {

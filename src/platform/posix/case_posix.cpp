@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace ov::platform {
 namespace {

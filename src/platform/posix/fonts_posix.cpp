@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/font_files.h"
 
 namespace ov::platform {
 namespace {

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/desktop.h"
 #include "platform/posix/bus_wait.h"
 
 namespace ov::platform {

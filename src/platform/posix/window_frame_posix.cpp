@@ -1,6 +1,6 @@
 // X11 and Wayland window managers already give a borderless window their sizing and
 // moving through the hit test, so there is nothing to add here.
-#include "platform/platform.h"
+#include "platform/window_frame.h"
 
 namespace ov::platform {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 

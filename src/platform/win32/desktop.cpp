@@ -1,5 +1,9 @@
-// Windows desktop services: web addresses, tools, the login item, fonts and theme.
-#include "platform/platform.h"
+// Windows desktop services: web addresses, the login item, fonts and theme.
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/font_files.h"
+#include "platform/process.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 
@@ -43,35 +47,6 @@ Status open_url(const std::string& url) {
     if (result <= 32) return Error{win32::error_text(shell_error(result))};
     return {};
 }
-
-fs::path system_folder() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const UINT n = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
-        if (n == 0) break;
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return fs::path(buffer);
-        }
-        buffer.resize(n);  // too small: n is the size needed, with the NUL
-    }
-    // Without an answer the Windows folder's usual system folder, never a bare name.
-    fs::path windows = L"C:\\Windows";
-    if (auto folder = env("WINDIR"); folder && !folder->empty()) windows = path_from_utf8(*folder);
-    return windows / L"System32";
-}
-
-Tools tools_in(const fs::path& folder) {
-    const auto in = [&](const wchar_t* name) { return path_to_utf8(folder / name); };
-    return {in(L"curl.exe"), in(L"tar.exe"), in(L"msiexec.exe"), in(L"notepad.exe")};
-}
-
-const Tools& tools() {
-    static const Tools kTools = tools_in(system_folder());
-    return kTools;
-}
-
-bool runs_windows_programs() { return true; }
 
 Status set_login_item(bool enable) {
     static constexpr const char* kRunKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";

@@ -1,5 +1,5 @@
-// Windows environment, folders and language.
-#include "platform/platform.h"
+// Windows environment, folders, language and process id.
+#include "platform/environment.h"
 #include "platform/win32/known_folder.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
@@ -100,15 +100,6 @@ Result<fs::path> executable_path() {
 
 unsigned ui_primary_language() { return PRIMARYLANGID(GetUserDefaultUILanguage()); }
 
-bool process_alive(long pid) {
-    if (pid <= 0) return false;
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    // Denied access means a process of another user runs with that id.
-    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD code = 0;
-    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
-}
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 
 }  // namespace ov::platform

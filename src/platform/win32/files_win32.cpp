@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 

@@ -2,7 +2,10 @@
 // "Suite OV" folder of the user's Start menu, named after the app (the name the menu
 // shows); the icon is the app's tile as a .ico. A shortcut is known by its program's
 // folder, so renaming an app in the catalog leaves no stale one behind.
-#include "platform/platform.h"
+#include "platform/menu.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/menu_id.h"
 #include "platform/win32/com.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/known_folder.h"
@@ -38,16 +41,6 @@ fs::path shortcut_folder() {
                              TRUE) == CSTR_EQUAL)
         return *programs / L"Suite OV";
     return roaming / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Suite OV";
-}
-
-std::string id_part(std::string_view id) {
-    std::string out;
-    for (char c : id) {
-        const bool plain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        out += plain ? c : '_';
-    }
-    return out.empty() ? "_" : out;
 }
 
 // Icons live with the launcher's local data, out of the Start menu's sight.
@@ -168,8 +161,7 @@ Status add_menu_entry(const MenuEntry& entry) {
     link->SetDescription(comment.c_str());
     if (!entry.icon_png.empty()) {
         const fs::path icon = icon_path(entry.id);
-        if (create_dirs(icon.parent_path()) && write_file(icon, ico_of_png(entry.icon_png)))
-            link->SetIconLocation(icon.c_str(), 0);
+        if (replace_file(icon, ico_of_png(entry.icon_png))) link->SetIconLocation(icon.c_str(), 0);
     }
     win32::Com<IPersistFile> file;
     hr = link->QueryInterface(IID_IPersistFile, file.out());

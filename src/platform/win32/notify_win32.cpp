@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/desktop.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 

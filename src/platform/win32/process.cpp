@@ -1,8 +1,10 @@
-// Windows child processes.
+// Windows child processes and the system's tools.
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/elevate.h"
 #include "platform/win32/os.h"
@@ -233,7 +235,16 @@ void Child::terminate() {
 
 long Child::pid() const { return pid_; }
 
-long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+bool process_alive(long pid) {
+    if (pid <= 0) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    // Denied access means a process of another user runs with that id.
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
 
 Status start_detached(const std::string& program, const std::vector<std::string>& args) {
     // Opened apps are the user's: a console program gets its console.
@@ -244,5 +255,34 @@ Status start_detached(const std::string& program, const std::vector<std::string>
     CloseHandle(process->hProcess);
     return {};
 }
+
+fs::path system_folder() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const UINT n = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
+        if (n == 0) break;
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return fs::path(buffer);
+        }
+        buffer.resize(n);  // too small: n is the size needed, with the NUL
+    }
+    // Without an answer the Windows folder's usual system folder, never a bare name.
+    fs::path windows = L"C:\\Windows";
+    if (auto folder = env("WINDIR"); folder && !folder->empty()) windows = path_from_utf8(*folder);
+    return windows / L"System32";
+}
+
+Tools tools_in(const fs::path& folder) {
+    const auto in = [&](const wchar_t* name) { return path_to_utf8(folder / name); };
+    return {in(L"curl.exe"), in(L"tar.exe"), in(L"msiexec.exe"), in(L"notepad.exe")};
+}
+
+const Tools& tools() {
+    static const Tools kTools = tools_in(system_folder());
+    return kTools;
+}
+
+bool runs_windows_programs() { return true; }
 
 }  // namespace ov::platform

@@ -5,7 +5,8 @@
 #include <cwctype>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/environment.h"
+#include "platform/process.h"
 #include "platform/win32/os.h"
 #include "platform/win32/text.h"
 

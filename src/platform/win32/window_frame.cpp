@@ -5,8 +5,8 @@
 // WM_NCCALCSIZE, so the launcher's own chrome covers the whole window.
 #include <cstdlib>
 
-#include "platform/platform.h"
 #include "platform/win32/os.h"
+#include "platform/window_frame.h"
 
 #include <dwmapi.h>
 #include <shellapi.h>
