@@ -124,10 +124,7 @@ void apply(LauncherApp& app, Action& todo) {
                    },
                    [&](action::OpenCatalog&) {
                        const auto file = app.paths.catalog();
-                       if (!platform::path_exists(file)) {
-                           (void)platform::create_dirs(app.paths.roaming);
-                           (void)platform::write_file(file, default_catalog_text());
-                       }
+                       if (!platform::path_exists(file)) (void)platform::replace_file(file, default_catalog_text());
                        const std::string name = platform::path_to_utf8(file);
                        if (const Status started = platform::start_detached(platform::tools().editor, {name}); !started)
                            app.toast(fill(app.t("Couldn't open the catalog in an editor: {e}. Open {file} yourself."),

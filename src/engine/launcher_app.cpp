@@ -58,10 +58,8 @@ bool keep_what_did_not_read(LauncherApp& app, const std::filesystem::path& file,
 void create_or_migrate_catalog(const Paths& paths) {
     const auto file = paths.catalog();
     const std::string_view fresh = default_catalog_text();
-    if (!platform::path_exists(file)) {
-        (void)platform::create_dirs(paths.roaming);
-        (void)platform::write_file(file, fresh);
-    }
+    // Written whole or not at all, like every rewrite below: a kill never leaves half a catalog.
+    if (!platform::path_exists(file)) (void)platform::replace_file(file, fresh);
     auto original = platform::read_file(file);
     // The loader takes a file that is not UTF-8 as unreadable; it is the user's to mend.
     if (!original || !is_valid_utf8(*original)) return;
@@ -69,17 +67,17 @@ void create_or_migrate_catalog(const Paths& paths) {
 
     // A catalog from the time when only the example apps were listed.
     if (contains(text, R"(id = "willow")") && !contains(text, R"(id = "heron")"))
-        (void)platform::write_file(file, fresh);
+        (void)platform::replace_file(file, fresh);
 
     if (auto t1 = platform::read_file(file); t1 && contains(*t1, old_heron_website_line))
-        (void)platform::write_file(file, replace_all(*t1, old_heron_website_line, heron_website_line));
+        (void)platform::replace_file(file, replace_all(*t1, old_heron_website_line, heron_website_line));
 
     if (auto t2 = platform::read_file(file); t2 && contains(*t2, old_website_host))
-        (void)platform::write_file(file, replace_all(*t2, old_website_root, website_root));
+        (void)platform::replace_file(file, replace_all(*t2, old_website_root, website_root));
 
     // A catalog whose fifth suite app has no program yet.
     if (contains(text, R"(id = "plover")") && !contains(text, "plover-desk.exe"))
-        (void)platform::write_file(file, fresh);
+        (void)platform::replace_file(file, fresh);
 }
 
 LoadedCatalog load_catalog(const Paths& paths) {
