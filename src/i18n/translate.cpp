@@ -1,3 +1,11 @@
+// English and Spanish: the table of Spanish texts by English key, its order checked
+// at compile time, the lookup, and placeholders filled in.
+//
+// Index, in file order (search for "[SECTION]"):
+//   The table
+//   Its order
+//   Lookup and placeholders
+
 #include "i18n/translate.h"
 
 #include <algorithm>
@@ -7,6 +15,8 @@
 
 namespace ov {
 namespace {
+
+// [SECTION] The table
 
 // The Spanish texts, in the byte order of their English keys (capitals before small
 // letters): the order the binary search in `tr` relies on, checked below.
@@ -436,6 +446,8 @@ constexpr auto kTable = std::to_array<Translation>({
     {"{version} (latest release)", "{version} (última versión)"},
 });
 
+// [SECTION] Its order
+
 // With the lookup's own comparison: the index (from 0) of the first row whose key is not
 // above the one before it, which the compiler shows when the check below fails.
 constexpr std::size_t first_row_out_of_order() {
@@ -449,6 +461,8 @@ static_assert(kFirstRowOutOfOrder == kTable.size(),
               "a translation row is out of byte order or repeats a key: move it to its place or remove it");
 
 }  // namespace
+
+// [SECTION] Lookup and placeholders
 
 bool resolve(Language language) {
     switch (language) {

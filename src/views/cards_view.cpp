@@ -1,3 +1,13 @@
+// The cards view: the featured app's large card, the other apps in a grid beside it, and
+// the dock of every app's icon below.
+//
+// Index, in file order (search for "[SECTION]"):
+//   Sizes and small helpers
+//   The featured app's card
+//   The side cards and the grid
+//   The dock
+//   draw_cards
+
 #include "views/cards_view.h"
 
 #include <imgui.h>
@@ -27,6 +37,8 @@
 namespace ov {
 namespace {
 
+// [SECTION] Sizes and small helpers
+
 constexpr float kGap = 16;  // between side cards, both ways
 constexpr float kMinCellHeight = 176;
 constexpr std::string_view kDot = " \u00B7 ";
@@ -48,6 +60,8 @@ std::string join(const std::vector<std::string>& parts) {
     }
     return out;
 }
+
+// [SECTION] The featured app's card
 
 // The backdrop's glow (glow_color) kept inside a rounded rectangle: a clip
 // rectangle would leave square corners. Rays from the centre to points of the
@@ -217,6 +231,8 @@ void draw_hero(LauncherApp& app, const AppEntry& entry, const ui::Rect& card) {
     ui::end_group();
 }
 
+// [SECTION] The side cards and the grid
+
 void draw_side_card(LauncherApp& app, const AppEntry& entry, const ui::Rect& cell) {
     const Palette& palette = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -316,6 +332,8 @@ void draw_side_grid(LauncherApp& app, const std::vector<const AppEntry*>& apps, 
     }
     ImGui::EndChild();
 }
+
+// [SECTION] The dock
 
 // Which icons a dock too wide for the window shows: a window of `shown` icons from
 // `first`, moved by the arrows and the wheel, and kept on the featured app when
@@ -422,6 +440,8 @@ void draw_dock(LauncherApp& app, const std::vector<const AppEntry*>& apps, const
 }
 
 }  // namespace
+
+// [SECTION] draw_cards
 
 void draw_cards(LauncherApp& app, const ui::Rect& area) {
     const std::vector<std::string>& ids = visible_ids(app);

@@ -1,3 +1,14 @@
+// The title bar: the mark, the search box, the sort menu, the update check, the view
+// switch, the settings button and the window buttons, in a bar that moves the window.
+//
+// Index, in file order (search for "[SECTION]"):
+//   Sizes and the mark
+//   Search and sort
+//   Check for updates and the view switch
+//   The control block's widths
+//   Settings and the window buttons
+//   draw_title_bar
+
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -25,6 +36,8 @@
 namespace ov {
 namespace {
 
+// [SECTION] Sizes and the mark
+
 constexpr float kBlockWidth = 558;  // search 280, sort 190, check 32, view 32 and three gaps of 8
 constexpr float kRightButtons = 186;
 constexpr float kUpdateAllWidth = 150;
@@ -47,6 +60,8 @@ float draw_mark(const LauncherApp& app, float l, float m) {
                                      10.5f, app.palette.text_dim, 2.2f);
     return suite.right;
 }
+
+// [SECTION] Search and sort
 
 void draw_search(LauncherApp& app, const ui::Rect& box, float m) {
     const Palette& p = app.palette;
@@ -179,6 +194,8 @@ void draw_sort(LauncherApp& app, const ui::Rect& button, float m) {
     ui::end_group();
 }
 
+// [SECTION] Check for updates and the view switch
+
 // The refresh glyph: an open arc and an arrowhead at its start, turned by `a`.
 void draw_refresh(ImDrawList* painter, ImVec2 c, float a, Color color) {
     constexpr int kPoints = 25;
@@ -241,6 +258,8 @@ void draw_view_switch(LauncherApp& app, const ui::Rect& button) {
          .bounds = button});
 }
 
+// [SECTION] The control block's widths
+
 // The control block: its left edge and the widths of the two controls that give
 // way in a narrow window. The sort pill folds to a square first, then the search
 // box narrows, so that nothing reaches the window buttons.
@@ -267,6 +286,8 @@ ControlBlock control_block(float e, float l, float r) {
 }
 
 enum class WindowButton { Settings, Minimize, Maximize, Close };
+
+// [SECTION] Settings and the window buttons
 
 void draw_gear(ImDrawList* painter, ImVec2 c, Color color) {
     for (int i = 0; i < 8; ++i) {
@@ -358,6 +379,8 @@ void draw_window_buttons(LauncherApp& app, ui::Frame& frame, float r, float t) {
 }
 
 }  // namespace
+
+// [SECTION] draw_title_bar
 
 void draw_title_bar(LauncherApp& app, ui::Frame& frame, const ui::Rect& rect) {
     const float l = rect.left, t = rect.top, r = rect.right;

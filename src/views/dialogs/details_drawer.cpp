@@ -1,5 +1,13 @@
 // The details drawer: everything the catalog knows about one app, in a panel
 // over the right side of the window.
+//
+// Index, in file order (search for "[SECTION]"):
+//   Sizes and the body's small parts
+//   Header, status and buttons
+//   Notes, description, pictures and features
+//   Releases, platforms and website
+//   The drawer's header and body
+//   draw_details
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -32,6 +40,8 @@
 
 namespace ov {
 namespace {
+
+// [SECTION] Sizes and the body's small parts
 
 constexpr float kTop = 48;  // the title bar stays uncovered
 constexpr float kMaxWidth = 600;
@@ -107,6 +117,8 @@ bool link(const Body& b, const char* id, std::string_view text, float size, Colo
     }
     return r.clicked;
 }
+
+// [SECTION] Header, status and buttons
 
 void header_block(const Body& b) {
     const AppEntry& e = b.entry;
@@ -204,6 +216,8 @@ void button_row(const Body& b, AppStatus status) {
     }
 }
 
+// [SECTION] Notes, description, pictures and features
+
 void held_version(const Body& b) {
     const auto held = b.app.settings.versions.find(b.entry.id);
     if (held == b.app.settings.versions.end()) return;
@@ -280,6 +294,8 @@ void features(const Body& b) {
         if (ImGui::GetCursorScreenPos().y < n.bottom) take(b, n.bottom - ImGui::GetCursorScreenPos().y);
     }
 }
+
+// [SECTION] Releases, platforms and website
 
 // "Installed · up to date" up to its first " · ".
 std::string installed_word(const LauncherApp& app) {
@@ -389,6 +405,8 @@ void platforms_and_website(const Body& b) {
     }
 }
 
+// [SECTION] The drawer's header and body
+
 void header(LauncherApp& app, ImDrawList* painter, const ui::Rect& drawer) {
     const Palette& p = app.palette;
     const float top = drawer.top;
@@ -471,6 +489,8 @@ void body(LauncherApp& app, const AppEntry& entry, const ui::Rect& rect) {
 }
 
 }  // namespace
+
+// [SECTION] draw_details
 
 void draw_details(LauncherApp& app, const ui::Rect& screen) {
     const AppEntry* entry = app.details ? app.find_app(*app.details) : nullptr;
