@@ -63,7 +63,7 @@ Settings full_settings() {
 
 // ---- Settings ---------------------------------------------------------------
 
-TEST(SettingsFile, DefaultsSaveAsAll24KeysInOrder) {
+TEST(SettingsFile, DefaultsSaveAsEveryKeyInOrder) {
     TempDir dir;
     ASSERT_TRUE(save_settings(dir / "settings.json", Settings{}));
     EXPECT_EQ(read_back(dir / "settings.json"),
