@@ -344,22 +344,47 @@ bool date_without_time_at(std::string_view text, std::size_t i) {
            starts_value(text, i);
 }
 
-// A value at `i` of ten characters with "-" as the fifth and eighth, a space, one digit
-// and the value's end: the reader takes it for a date and the start of a time after a
-// space, and asserts that more of the time follows. It is never valid TOML.
-bool date_and_lone_digit_at(std::string_view text, std::size_t i) {
-    if (i + 13 > text.size()) return false;
-    const auto digit = [&](std::size_t k) { return text[k] >= '0' && text[k] <= '9'; };
+// Length in bytes of the UTF-8 sequence starting at `i`; a malformed one counts as one byte.
+std::size_t code_point_length(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = 1;
+    if ((lead & 0xE0) == 0xC0) n = 2;
+    else if ((lead & 0xF0) == 0xE0)
+        n = 3;
+    else if ((lead & 0xF8) == 0xF0)
+        n = 4;
+    if (i + n > text.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+// Where a value at `i` has the lone digit after a date and a space, if it has: ten code
+// points with "-" as the fifth and eighth, a space, one digit and the value's end. The
+// reader takes it for a date and the start of a time after a space, and asserts that
+// more of the time follows. It reads those ten as code points up to its first end of a
+// value, leaving out "_", so "1978-02-\u04A82" is ten as well. It is never valid TOML.
+std::optional<std::size_t> date_and_lone_digit_at(std::string_view text, std::size_t i) {
+    const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
     // What the reader takes for the end of a value, by its own rule: its white space
     // (Unicode's and U+180E, U+200B, U+2060, U+FEFF, of which TOML allows none here, nor
     // form feeds and vertical tabs) and , ] } #.
-    const auto ends_value = [&](std::size_t k) { return toml::impl::is_value_terminator(code_point_at(text, k)); };
-    if (!digit(i) || text[i + 4] != '-' || text[i + 7] != '-' || text[i + 10] != ' ' || !digit(i + 11) ||
-        !ends_value(i + 12))
-        return false;
-    for (std::size_t k = 0; k < 10; ++k)
-        if (ends_value(i + k)) return false;
-    return starts_value(text, i);
+    const auto ends_value = [&](std::size_t k) {
+        return k < text.size() && toml::impl::is_value_terminator(code_point_at(text, k));
+    };
+    if (!digit(i)) return std::nullopt;
+    char32_t date[10];
+    std::size_t count = 0, k = i;
+    for (; k < text.size() && !ends_value(k); k += code_point_length(text, k)) {
+        const char32_t c = code_point_at(text, k);
+        if (c == U'_') continue;
+        if (count == 10) return std::nullopt;
+        date[count++] = c;
+    }
+    if (count != 10 || date[4] != U'-' || date[7] != U'-') return std::nullopt;
+    if (k >= text.size() || text[k] != ' ' || !digit(k + 1) || !ends_value(k + 2)) return std::nullopt;
+    if (!starts_value(text, i)) return std::nullopt;
+    return k + 1;
 }
 
 // Finds those places before the reader sees the text: a table header whose key begins
@@ -393,8 +418,9 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
             return trap(i, "a Unicode line break is allowed only in strings and comments");
         if (!header_line && date_without_time_at(text, i))
             return trap(i + 11, "a date followed by 'T' needs a time: HH:MM:SS");
-        if (!header_line && date_and_lone_digit_at(text, i))
-            return trap(i + 11, "a date followed by a space needs a time: HH:MM:SS");
+        if (!header_line)
+            if (const auto lone = date_and_lone_digit_at(text, i))
+                return trap(*lone, "a date followed by a space needs a time: HH:MM:SS");
         if (c == '"' || c == '\'') {
             const std::size_t end = skip_string(text, i);
             for (std::size_t k = i; k < end; ++k) {
@@ -442,21 +468,6 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
             line_start = false;
     }
     return std::nullopt;
-}
-
-// Length in bytes of the UTF-8 sequence starting at `i`; a malformed one counts as one byte.
-std::size_t code_point_length(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t n = 1;
-    if ((lead & 0xE0) == 0xC0) n = 2;
-    else if ((lead & 0xF0) == 0xE0)
-        n = 3;
-    else if ((lead & 0xF8) == 0xF0)
-        n = 4;
-    if (i + n > text.size()) return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
 }
 
 }  // namespace

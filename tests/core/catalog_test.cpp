@@ -284,6 +284,11 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         {"a = 1979-05-02 1\xEF\xBB\xBF= [197-05-2' 1 s]\n?00\n",
          "a date followed by a space needs a time: HH:MM:SS (line 1, column 16)"},
         {"c=1979-05-02 0\xE1\xA0\x8E", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
+        // The reader counts the date in code points and leaves out "_" (found by the fuzzer).
+        {"a = 1978-02-\xD2\xA8"
+         "2 1\nb = 00\n",
+         "a date followed by a space needs a time: HH:MM:SS (line 1, column 16)"},
+        {"a = 1978-0_2-02 1\n", "a date followed by a space needs a time: HH:MM:SS (line 1, column 17)"},
     };
     for (const auto& c : others) {
         const Result<Catalog> parsed = parse_catalog(c.text);
