@@ -2,6 +2,16 @@
 // preference with its change signal, and notifications with their "default" action.
 // One thread owns the bus and sleeps in poll() until the bus or the launcher has
 // something for it, so an idle launcher never wakes up for it.
+//
+// Index, in file order (search for "[SECTION]"):
+//   The bus names and the settings watched
+//   The bus thread: notifications in, the loop
+//   Listening, and the call a second start makes
+//   Reading the settings
+//   Notifications' replies and signals
+//   What the thread keeps
+//   DesktopSession and activate_running_launcher
+
 #include <poll.h>
 #include <systemd/sd-bus.h>
 
@@ -25,6 +35,8 @@
 
 namespace ov::platform {
 namespace {
+
+// [SECTION] The bus names and the settings watched
 
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
@@ -82,6 +94,8 @@ bool read_value(sd_bus_message* m, std::uint32_t& value) {
 }
 
 }  // namespace
+
+// [SECTION] The bus thread: notifications in, the loop
 
 class DesktopSession::Impl {
 public:
@@ -168,6 +182,8 @@ private:
         if (changed) wake_();
     }
 
+    // [SECTION] Listening, and the call a second start makes
+
     // Subscriptions first, then the first read: the bus keeps their order, so no
     // change between the two is lost.
     bool listen() {
@@ -214,6 +230,8 @@ private:
         return sd_bus_reply_method_return(m, "");
     }
 
+    // [SECTION] Reading the settings
+
     // One call per setting; each answer knows which setting it is for.
     struct Reading {
         Impl* self = nullptr;
@@ -259,6 +277,8 @@ private:
         // The first frame waits for the light or dark look only.
         if (setting == kDark) settle();
     }
+
+    // [SECTION] Notifications' replies and signals
 
     static int on_notify_reply(sd_bus_message* m, void* data, sd_bus_error*) {
         auto* self = static_cast<Impl*>(data);
@@ -341,6 +361,8 @@ private:
         }
     }
 
+    // [SECTION] What the thread keeps
+
     std::function<void()> wake_;
     // Each setting as kWatched reads it, -1 when not said. Written by the bus thread,
     // read every frame.
@@ -364,6 +386,8 @@ private:
     bool settled_ = false;
     std::thread thread_;  // last: it starts once everything above exists
 };
+
+// [SECTION] DesktopSession and activate_running_launcher
 
 DesktopSession::DesktopSession(std::function<void()> wake, std::string instance)
     : impl_(std::make_unique<Impl>(std::move(wake), std::move(instance))) {
