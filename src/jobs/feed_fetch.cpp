@@ -23,35 +23,13 @@ std::filesystem::path headers_of(const std::filesystem::path& file) {
     return file.parent_path() / name;
 }
 
-// As a job's download: no configuration file, https alone (redirects too), the address
-// taken literally, bounded in time and size. Never continued: each fetch starts afresh.
+// As a job's download, but https alone and within a total time. Never continued: each
+// fetch starts afresh.
 std::vector<std::string> curl_arguments(const std::string& url, const FeedTransfer& transfer, const JobLimits& limits) {
-    std::vector<std::string> args{"-q"};
-    for (std::string& arg : platform::curl_system_arguments(url)) args.push_back(std::move(arg));
-    args.insert(args.end(), {"-g",
-                             "-L",
-                             "--max-redirs",
-                             std::to_string(limits.max_redirects),
-                             "--proto",
-                             "=https",
-                             "--proto-redir",
-                             "=https",
-                             "--connect-timeout",
-                             std::to_string(limits.connect_seconds),
-                             "--speed-limit",
-                             std::to_string(limits.low_speed_bytes),
-                             "--speed-time",
-                             std::to_string(limits.low_speed_seconds),
-                             "--max-filesize",
-                             std::to_string(transfer.cap),
-                             "--max-time",
-                             std::to_string(limits.fetch_total_seconds),
-                             "-s",
-                             "-f",
-                             "-D",
-                             platform::path_to_utf8(headers_of(transfer.file)),
-                             "-o",
-                             platform::path_to_utf8(transfer.file)});
+    std::vector<std::string> args = jobs::bounded_curl_arguments(url, "=https", limits, transfer.cap);
+    args.insert(args.end(),
+                {"--max-time", std::to_string(limits.fetch_total_seconds), "-s", "-f", "-D",
+                 platform::path_to_utf8(headers_of(transfer.file)), "-o", platform::path_to_utf8(transfer.file)});
     // Conditional: the server answers 304 with nothing when the copy held is current.
     if (!transfer.if_etag.empty()) args.insert(args.end(), {"-H", "If-None-Match: " + transfer.if_etag});
     if (!transfer.if_modified.empty()) args.insert(args.end(), {"-H", "If-Modified-Since: " + transfer.if_modified});

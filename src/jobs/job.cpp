@@ -75,40 +75,13 @@ Failure cannot_write(const std::filesystem::path& folder, std::string error) {
 
 // [SECTION] Downloading (curl)
 
-// -q first: no configuration file may add options. Every request, redirects
-// included, keeps to the protocols the release allows (https alone without a sha256),
-// the address is taken literally (-g: no globbing), and the transfer is bounded in
-// time and size.
+// A job's download keeps to https unless a sha256 checks what arrives, and continues
+// whatever the file already holds (-C -).
 std::vector<std::string> curl_arguments(const Job& job, const std::filesystem::path& headers) {
-    const std::string protocols = job.sha256.empty() ? "=https" : "=http,https";
-    const auto& limits = job.limits;
-    std::vector<std::string> args{"-q"};
-    for (std::string& arg : platform::curl_system_arguments(job.url)) args.push_back(std::move(arg));
-    args.insert(args.end(), {"-g",
-                             "-L",
-                             "--max-redirs",
-                             std::to_string(limits.max_redirects),
-                             "--proto",
-                             protocols,
-                             "--proto-redir",
-                             protocols,
-                             "--connect-timeout",
-                             std::to_string(limits.connect_seconds),
-                             "--speed-limit",
-                             std::to_string(limits.low_speed_bytes),
-                             "--speed-time",
-                             std::to_string(limits.low_speed_seconds),
-                             "--max-filesize",
-                             std::to_string(jobs::download_cap(job)),
-                             "-s",
-                             "-f",
-                             "-D",
-                             platform::path_to_utf8(headers),
-                             "-C",
-                             "-",
-                             "-o",
-                             platform::path_to_utf8(*job.file),
-                             job.url});
+    std::vector<std::string> args = jobs::bounded_curl_arguments(job.url, job.sha256.empty() ? "=https" : "=http,https",
+                                                                 job.limits, jobs::download_cap(job));
+    args.insert(args.end(), {"-s", "-f", "-D", platform::path_to_utf8(headers), "-C", "-", "-o",
+                             platform::path_to_utf8(*job.file), job.url});
     return args;
 }
 
@@ -773,6 +746,17 @@ float progress(const Job& job) {
 
 std::uint64_t download_cap(const Job& job) {
     return job.exact_size ? job.declared : size_cap(job.declared, job.limits);
+}
+
+std::vector<std::string> bounded_curl_arguments(const std::string& url, const std::string& protocols,
+                                                const JobLimits& limits, std::uint64_t cap) {
+    std::vector<std::string> args{"-q"};
+    for (std::string& arg : platform::curl_system_arguments(url)) args.push_back(std::move(arg));
+    args.insert(args.end(), {"-g", "-L", "--max-redirs", std::to_string(limits.max_redirects), "--proto", protocols,
+                             "--proto-redir", protocols, "--connect-timeout", std::to_string(limits.connect_seconds),
+                             "--speed-limit", std::to_string(limits.low_speed_bytes), "--speed-time",
+                             std::to_string(limits.low_speed_seconds), "--max-filesize", std::to_string(cap)});
+    return args;
 }
 
 std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits) {

@@ -133,6 +133,12 @@ std::optional<std::pair<std::string, InstalledApp>> finish_interrupted_move(cons
 std::uint64_t size_cap(std::uint64_t declared, const JobLimits& limits);
 // The most bytes this job's download may have: its exact size, or the cap of its estimate.
 std::uint64_t download_cap(const Job& job);
+// curl's first arguments for every transfer, a job's download or a feed's: no
+// configuration file (-q), the system's own options for `url` (a proxy), the address
+// taken literally (-g), every request, redirects included, kept to `protocols`
+// ("=https"), and the transfer bounded in time and to `cap` bytes.
+std::vector<std::string> bounded_curl_arguments(const std::string& url, const std::string& protocols,
+                                                const JobLimits& limits, std::uint64_t cap);
 
 }  // namespace jobs
 
