@@ -1,6 +1,6 @@
 // App ids in the names of menu entry files, shared by both systems: the names must not
 // change between versions, or an update would leave the old entries behind.
-#include "platform/menu_id.h"
+#include "platform/menu_shared.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/menu.h"
-#include "platform/menu_id.h"
+#include "platform/menu_shared.h"
 #include "platform/posix/common.h"
 
 namespace ov::platform {
@@ -64,20 +64,6 @@ bool has_control(std::string_view text) {
 fs::path menu_icon_path(std::string_view id) {
     return xdg_folder("XDG_DATA_HOME", ".local/share") / "icons" / "hicolor" / "256x256" / "apps" /
            ("suiteov-" + unique_id_part(id) + ".png");
-}
-
-// True when `path` lies strictly below `folder`, both as written and with links resolved.
-bool strictly_inside(const fs::path& path, const fs::path& folder) {
-    const auto below = [](const fs::path& p, const fs::path& root) {
-        const auto rel = p.lexically_normal().lexically_relative(root.lexically_normal());
-        return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
-    };
-    if (!path.is_absolute() || !folder.is_absolute() || !below(path, folder)) return false;
-    std::error_code ec;
-    const fs::path real_path = fs::canonical(path, ec);
-    if (ec) return false;
-    const fs::path real_folder = fs::canonical(folder, ec);
-    return !ec && below(real_path, real_folder);
 }
 
 }  // namespace

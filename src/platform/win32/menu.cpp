@@ -5,7 +5,7 @@
 #include "platform/menu.h"
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "platform/menu_id.h"
+#include "platform/menu_shared.h"
 #include "platform/win32/com.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/known_folder.h"
@@ -67,21 +67,6 @@ std::wstring shortcut_name(const MenuEntry& entry) {
     return (wide ? *wide : *win32::to_wide(id_part(entry.id))) + L".lnk";
 }
 
-bool below(const fs::path& path, const fs::path& root) {
-    const auto rel = path.lexically_normal().lexically_relative(root.lexically_normal());
-    return !rel.empty() && *rel.begin() != L".." && *rel.begin() != L".";
-}
-
-// Strictly below the folder, as written and with links resolved.
-bool strictly_inside(const fs::path& path, const fs::path& folder) {
-    if (!path.is_absolute() || !folder.is_absolute() || !below(path, folder)) return false;
-    std::error_code ec;
-    const fs::path real_path = fs::canonical(path, ec);
-    if (ec) return false;
-    const fs::path real_folder = fs::canonical(folder, ec);
-    return !ec && below(real_path, real_folder);
-}
-
 // A .ico file holding one PNG image, as Windows reads them since Vista.
 std::string ico_of_png(const std::string& png) {
     std::string ico;
@@ -122,7 +107,7 @@ void remove_shortcuts_into(const fs::path& app_folder) {
         std::wstring target(kLongestPath, L'\0');
         if (link->GetPath(target.data(), kLongestPath, nullptr, SLGP_RAWPATH) != S_OK) continue;
         target.resize(std::wcslen(target.c_str()));
-        if (below(fs::path(target), app_folder)) {
+        if (lexically_below(fs::path(target), app_folder)) {
             std::error_code gone;
             fs::remove(item.path(), gone);
         }
