@@ -14,8 +14,12 @@ child=$2
 out=$3
 mkdir -p "$out"
 
+# What the test is doing, told when a command stops it without a message of its own.
+step="setting up"
+failed=
 fail() {
-  echo "window test: $*" >&2
+  failed=yes
+  echo "window test: $*"
   exit 1
 }
 
@@ -47,7 +51,7 @@ openbox >/dev/null 2>&1 &
 wm=$!
 wine "$exe" >"$out/launcher.log" 2>&1 &
 app=$!
-trap 'kill $app $wm 2>/dev/null || true' EXIT
+trap 'rc=$?; kill $app $wm 2>/dev/null || true; [ $rc = 0 ] || [ -n "$failed" ] || echo "window test: failed ($rc) while $step"' EXIT
 
 # The launcher's window while it is shown; nothing while minimized.
 shown_window() { xdotool search --onlyvisible --name '^Suite OV$' 2>/dev/null | head -n 1; }
@@ -60,6 +64,7 @@ wait_shown() {
   return 1
 }
 
+step="waiting for the window"
 wait_shown 600 yes || fail "suiteov.exe showed no window"
 window=$(shown_window)
 sleep 3  # its first frames and the window manager's placement
@@ -95,10 +100,19 @@ press() {
   sleep 0.15
   xdotool mouseup 1
 }
+# A picture of the window into $out/$1.xwd. xwd walks every window on the screen and
+# stops on one that vanished meanwhile (the opened app's own, say): a few tries.
+picture() {
+  for _ in 1 2 3 4 5; do
+    xwd -silent -id "$window" >"$out/$1.xwd" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
 # The window has drawn at its size: the pixel 30 px inside its right edge, halfway
 # down, is the launcher's light backdrop, not an unpainted black.
 drawn_whole() {
-  xwd -silent -id "$window" >"$out/$1.xwd"
+  picture "$1" || fail "no picture could be taken of the window"
   python3 - "$out/$1.xwd" $(($(width_of "$2") - 30)) $(($(height_of "$2") / 2)) <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -115,6 +129,7 @@ start=$(now)
 echo "start $start" >"$out/geometry"
 
 # Resize from the right edge, 120 pixels inwards, as a person drags it.
+step="resizing from the right edge"
 w0=$(width_of "$start")
 h0=$(height_of "$start")
 xdotool mousemove --window "$window" $((w0 - 2)) $((h0 / 2))
@@ -134,6 +149,7 @@ shrunk=$((w0 - $(width_of "$resized")))
 drawn_whole resized "$resized" || fail "the window did not draw at its new size"
 
 # The maximize button fills the screen; pressed again it restores.
+step="maximizing and restoring"
 press $(($(width_of "$resized") - 69)) 23
 maximized=$(settle "$resized")
 echo "maximized $maximized" >>"$out/geometry"
@@ -145,6 +161,7 @@ echo "restored $restored" >>"$out/geometry"
 [ "$restored" = "$resized" ] || fail "restored to $restored instead of $resized"
 
 # A double click on the title bar maximizes; a second one restores.
+step="double-clicking the title bar"
 xdotool mousemove --window "$window" 300 20
 sleep 0.3
 xdotool click --repeat 2 --delay 120 1
@@ -166,6 +183,7 @@ echo "double-clicked again $back" >>"$out/geometry"
 [ "$back" = "$resized" ] || fail "a second double click left the window at $back instead of $resized"
 
 # Minimized, then started again: the second start hands over and leaves.
+step="minimizing and starting again"
 press $(($(width_of "$back") - 115)) 23
 wait_shown 300 no || fail "the minimize button left the window shown"
 rc=0
@@ -175,13 +193,14 @@ wait_shown 300 yes || fail "a second start did not bring the minimized window ba
 sleep 2
 
 # "Open" on the portable app's card starts its program under "José Núñez".
-xwd -silent -id "$window" >"$out/before-open.xwd"
+step="opening the portable app"
+picture before-open || true
 press "${OPEN_X:-164}" "${OPEN_Y:-567}"
 for _ in $(seq 1 300); do
   [ -s "$public/suiteov-opened.txt" ] && break
   sleep 0.1
 done
-xwd -silent -id "$window" >"$out/after-open.xwd"  # with the toast that says why, on failure
+picture after-open || true  # with the toast that says why, on failure
 [ -s "$public/suiteov-opened.txt" ] || fail "\"Open\" did not start the app unpacked under \"José Núñez\""
 [ "$(tr -d '\000' <"$public/suiteov-opened.txt")" = "Núñez" ] ||
   fail "the app got the arguments \"$(tr '\000' ' ' <"$public/suiteov-opened.txt")\" instead of its launch options"
