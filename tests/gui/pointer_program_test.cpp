@@ -103,6 +103,10 @@ TEST(PointerProgram, AHeldClickActsAndADialogAppearsWithoutMovingThePointer) {
     std::ifstream geometry(out / "geometry");
     std::vector<std::array<int, 4>> g;
     for (std::array<int, 4> row{}; geometry >> row[0] >> row[1] >> row[2] >> row[3];) g.push_back(row);
+    const auto states = platform::read_file(out / "states");
+    const auto log = platform::read_file(out / "launcher.log");
+    SCOPED_TRACE("the window manager's states of the window:\n" + (states ? *states : states.error()) +
+                 "\nthe launcher's output:\n" + (log ? *log : log.error()));
     ASSERT_EQ(g.size(), 5u);
     EXPECT_EQ(g[1][2], 1600);  // the whole screen
     EXPECT_EQ(g[2], g[0]);     // back to its earlier size and place

@@ -8,7 +8,9 @@
 # used to sleep until the pointer moved), and OUT/geometry
 # (the window's "x y width height" at the start, after a double click on the title
 # bar, after a second one, after a short tap there with the pointer moving on,
-# and after a drag by 100, 60).
+# and after a drag by 100, 60), with OUT/states, the window manager's states of the
+# window at each of those (to tell a click the launcher missed from a request the
+# manager did not carry out).
 set -eu
 launcher=$1
 out=$2
@@ -46,12 +48,17 @@ geometry_changed() {
     previous=$current
     sleep 0.3
   done
+  record
+}
+# The geometry, and the states the window manager keeps for the window.
+record() {
   now >>"$out/geometry"
+  xprop -id "$window" _NET_WM_STATE >>"$out/states" 2>&1 || true
 }
 
 # The title bar: a double click maximizes, a second one restores; a tap leaves
 # the window where it is; a drag moves it with the pointer.
-now >"$out/geometry"
+record
 xdotool mousemove --window "$window" 300 20
 sleep 0.3
 xdotool click --repeat 2 --delay 120 1
@@ -73,7 +80,7 @@ xdotool click 1
 sleep 0.1
 xdotool mousemove_relative 200 150
 sleep 2
-now >>"$out/geometry"
+record
 xdotool mousemove --window "$window" 300 20
 sleep 0.3
 xdotool mousedown 1

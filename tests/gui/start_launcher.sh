@@ -3,8 +3,7 @@
 # (settings.json is written at its end; a busy machine may take a while) and
 # `settle` seconds more, and sets $app and $window to the launcher's process and
 # the window it shows then (a slow start may have shown, and dropped, an earlier one).
-openbox >/dev/null 2>&1 &
-wm=$!
+. "$(dirname "$0")/window_manager.sh"
 "$launcher" >"$out/launcher.log" 2>&1 &
 app=$!
 trap 'kill $app $wm 2>/dev/null || true' EXIT

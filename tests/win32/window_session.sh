@@ -47,8 +47,7 @@ cat >"$roaming/settings.json" <<'EOF'
 {"launch_flags": {"portable": "args C:/users/Public/suiteov-opened.txt Núñez"}}
 EOF
 
-openbox >/dev/null 2>&1 &
-wm=$!
+. "$(dirname "$0")/../gui/window_manager.sh"
 wine "$exe" >"$out/launcher.log" 2>&1 &
 app=$!
 trap 'rc=$?; kill $app $wm 2>/dev/null || true; [ $rc = 0 ] || [ -n "$failed" ] || echo "window test: failed ($rc) while $step"' EXIT
