@@ -12,21 +12,14 @@
 #include "look/fonts.h"
 #include "look/primitives.h"
 #include "store/values.h"
+#include "views/notice_bar.h"
 
 namespace ov {
-namespace {
-
-constexpr float kMarginX = 20;
-constexpr float kMarginY = 10;
-constexpr float kRowGap = 4;
-
-}  // namespace
-
 ui::Rect draw_feed_expired_bar(LauncherApp& app, const ui::Rect& area) {
     if (!feed_out_of_date(app)) return area;
     const Palette& p = app.palette;
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    const float text_width = std::max(ui::width(area) - 2 * kMarginX, 120.0f);
+    const float text_width = std::max(ui::width(area) - 2 * kNoticeMarginX, 120.0f);
 
     const std::string message =
         fill(app.t("The feed of {host} went out of date {ago}; updates from it are paused until its publisher "
@@ -38,15 +31,7 @@ ui::Rect draw_feed_expired_bar(LauncherApp& app, const ui::Rect& area) {
         ui::layout(app.t("Installed apps still open as usual."), {proportional_font(12.5f), p.text_dim, 0},
                    {.max_width = text_width, .max_rows = 2});
 
-    const float height = said.size.y + kRowGap + hint.size.y + 2 * kMarginY;
-    const ui::Rect bar{area.left, area.top, area.right, std::min(area.top + height, area.bottom)};
-    painter->AddRectFilled(ui::min(bar), ui::max(bar), p.bg_faint);
-    painter->AddRectFilled({bar.left, bar.top}, {bar.left + 3, bar.bottom}, p.amber);
-    painter->AddLine({bar.left, bar.bottom - 0.5f}, {bar.right, bar.bottom - 0.5f}, p.line);
-    float y = bar.top + kMarginY;
-    ui::paint(painter, {bar.left + kMarginX, y}, said);
-    y += said.size.y + kRowGap;
-    ui::paint(painter, {bar.left + kMarginX, y}, hint);
+    const ui::Rect bar = draw_notice_bar(painter, area, p.amber, {&said, &hint}, 0, p);
     return {area.left, bar.bottom, area.right, area.bottom};
 }
 
