@@ -157,12 +157,7 @@ ui::Response pill(ImGuiID id, const ui::Rect& rect, std::string_view text, bool 
         const ImVec2 centre = ui::center(rect);
         ui::paint(painter, {centre.x - laid.size.x / 2, centre.y - laid.size.y / 2}, laid);
     }
-    if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ui::expose({.id = id,
-                .role = ui::Role::Button,
-                .name = std::string(text),
-                .bounds = rect,
-                .states = enabled ? 0u : ui::state::kDisabled});
+    end_button(id, rect, text, enabled, response.hovered);
     return response;
 }
 

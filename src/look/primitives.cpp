@@ -95,6 +95,15 @@ ButtonColors button_colors(ButtonKind kind, const Palette& p, bool hovered, bool
     return c;
 }
 
+void end_button(ImGuiID id, const ui::Rect& rect, std::string_view caption, bool enabled, bool hovered) {
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ui::expose({.id = id,
+                .role = ui::Role::Button,
+                .name = std::string(caption),
+                .bounds = rect,
+                .states = enabled ? 0u : ui::state::kDisabled});
+}
+
 ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, ButtonKind kind, const Palette& palette,
                     bool enabled) {
     ui::Response response = ui::interact(id, rect, enabled ? ui::Sense::Click : ui::Sense::Hover);
@@ -112,12 +121,7 @@ ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, But
         const ImVec2 c = ui::center(rect);
         ui::paint(painter, {c.x - laid.size.x / 2, c.y - laid.size.y / 2}, laid);
     }
-    if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    ui::expose({.id = id,
-                .role = ui::Role::Button,
-                .name = std::string(text),
-                .bounds = rect,
-                .states = enabled ? 0u : ui::state::kDisabled});
+    end_button(id, rect, text, enabled, response.hovered);
     return response;
 }
 

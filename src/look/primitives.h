@@ -60,6 +60,10 @@ struct ButtonColors {
 // The look of a button; `hovered` counts only for an enabled button.
 ButtonColors button_colors(ButtonKind kind, const Palette& palette, bool hovered, bool enabled);
 
+// What every push button ends with: the pointing hand while it is hovered, and its
+// node for screen readers, named by its caption.
+void end_button(ImGuiID id, const ui::Rect& rect, std::string_view caption, bool enabled, bool hovered);
+
 // A flat box with a caption, in the current window. A disabled button only
 // senses hover, never looks hovered, never clicks and leaves the cursor alone.
 ui::Response button(ImGuiID id, const ui::Rect& rect, std::string_view text, ButtonKind kind, const Palette& palette,
