@@ -359,12 +359,23 @@ std::size_t code_point_length(std::string_view text, std::size_t i) {
     return n;
 }
 
-// Where a value at `i` has the lone digit after a date and a space, if it has: ten code
-// points with "-" as the fifth and eighth, a space, one digit and the value's end. The
-// reader takes it for a date and the start of a time after a space, and asserts that
-// more of the time follows. It reads those ten as code points up to its first end of a
-// value, leaving out "_", so "1978-02-\u04A82" is ten as well. It is never valid TOML.
-std::optional<std::size_t> date_and_lone_digit_at(std::string_view text, std::size_t i) {
+// The reader looks ahead at most this many code points to tell what a value is, and
+// keeps as many to step back over.
+constexpr std::size_t kReaderLookAhead = 127;
+
+// Where a value at `i` looks to the reader like a date and the start of a time after a
+// space, and it would then trip over its own assertion, if it does: ten code points with
+// "-" as the fifth and eighth, a space and a digit. It reads those ten as code points up
+// to its first end of a value, leaving out "_", so "1978-02-\u04A82" is ten as well.
+// - With one digit and the value's end, it asserts that more of the time follows.
+// - When the ten and their "_" fill nearly all its look-ahead, it reads on past it into
+//   the time and then steps back further than it kept.
+// Neither is valid TOML: a date holds no "_", nor does a number hold "__".
+struct Misread {
+    std::size_t at = 0;  // index in the text
+    std::string_view what;
+};
+std::optional<Misread> date_then_space_at(std::string_view text, std::size_t i) {
     const auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
     // What the reader takes for the end of a value, by its own rule: its white space
     // (Unicode's and U+180E, U+200B, U+2060, U+FEFF, of which TOML allows none here, nor
@@ -374,25 +385,32 @@ std::optional<std::size_t> date_and_lone_digit_at(std::string_view text, std::si
     };
     if (!digit(i)) return std::nullopt;
     char32_t date[10];
-    std::size_t count = 0, k = i;
+    std::size_t count = 0, walked = 0, k = i;
     for (; k < text.size() && !ends_value(k); k += code_point_length(text, k)) {
+        // Past its look-ahead the reader stops short of the space and reads no time.
+        if (++walked > kReaderLookAhead) return std::nullopt;
         const char32_t c = code_point_at(text, k);
         if (c == U'_') continue;
         if (count == 10) return std::nullopt;
         date[count++] = c;
     }
     if (count != 10 || date[4] != U'-' || date[7] != U'-') return std::nullopt;
-    if (k >= text.size() || text[k] != ' ' || !digit(k + 1) || !ends_value(k + 2)) return std::nullopt;
+    if (k >= text.size() || text[k] != ' ' || !digit(k + 1)) return std::nullopt;
+    // The space, the digit and at least one more step: the reader then steps back over
+    // walked + 3 code points or more, and keeps kReaderLookAhead.
+    const bool past_look_ahead = walked + 3 > kReaderLookAhead;
+    if (!past_look_ahead && !ends_value(k + 2)) return std::nullopt;
     if (!starts_value(text, i)) return std::nullopt;
-    return k + 1;
+    if (past_look_ahead) return Misread{i, "'_' is allowed only between two digits of a number"};
+    return Misread{k + 1, "a date followed by a space needs a time: HH:MM:SS"};
 }
 
 // Finds those places before the reader sees the text: a table header whose key begins
 // with anything but a key ("[.]", "[!]", "[" and a line break), a "}" where an array
-// expects a value ("[}]", "[1, }]"), a date whose "T" or space has no time after it, and the
-// line breaks of Unicode (U+0085, U+2028, U+2029) outside strings and comments. None
-// of them is valid TOML. Headers, strings
-// and comments are found as too_deep_at finds them.
+// expects a value ("[}]", "[1, }]"), a date whose "T" or space has no time after it or
+// whose "_" fill the reader's look-ahead, and the line breaks of Unicode (U+0085, U+2028,
+// U+2029) outside strings and comments. None of them is valid TOML. Headers, strings and
+// comments are found as too_deep_at finds them.
 std::optional<Trap> reader_trap_at(std::string_view text) {
     std::size_t line = 1;
     std::size_t line_begin = 0;
@@ -419,8 +437,7 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
         if (!header_line && date_without_time_at(text, i))
             return trap(i + 11, "a date followed by 'T' needs a time: HH:MM:SS");
         if (!header_line)
-            if (const auto lone = date_and_lone_digit_at(text, i))
-                return trap(*lone, "a date followed by a space needs a time: HH:MM:SS");
+            if (const auto misread = date_then_space_at(text, i)) return trap(misread->at, misread->what);
         if (c == '"' || c == '\'') {
             const std::size_t end = skip_string(text, i);
             for (std::size_t k = i; k < end; ++k) {

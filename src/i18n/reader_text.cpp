@@ -27,7 +27,7 @@ constexpr std::array<Phrase, 14> kScopes{{
 }};
 
 // Tried in order at each position, so a phrase comes before any shorter one it starts with.
-constexpr std::array<Phrase, 49> kPhrases{{
+constexpr std::array<Phrase, 50> kPhrases{{
     // The parser's own messages.
     {"encountered end-of-file", "el archivo termina antes de tiempo"},
     {"expected value-terminator, saw ", "se esperaba el final del valor, pero hay "},
@@ -61,6 +61,7 @@ constexpr std::array<Phrase, 49> kPhrases{{
     {"a date followed by 'T' needs a time: HH:MM:SS", "una fecha seguida de 'T' necesita una hora: HH:MM:SS"},
     {"a date followed by a space needs a time: HH:MM:SS",
      "una fecha seguida de un espacio necesita una hora: HH:MM:SS"},
+    {"'_' is allowed only between two digits of a number", "'_' solo se admite entre dos cifras de un número"},
     {"a table header must hold a key: a bare key or a quoted one",
      "el encabezado de una tabla debe tener una clave, con comillas o sin ellas"},
     {"tables and arrays are nested more than ", "las tablas y listas se anidan en más de "},

@@ -289,6 +289,12 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
          "2 1\nb = 00\n",
          "a date followed by a space needs a time: HH:MM:SS (line 1, column 16)"},
         {"a = 1978-0_2-02 1\n", "a date followed by a space needs a time: HH:MM:SS (line 1, column 17)"},
+        // Ten code points and their "_" filling the reader's look-ahead, then a space and a
+        // time: it reads past what it can step back over (the first found by the fuzzer).
+        {"a = 1979-05-0" + std::string(115, '_') + "2 12:00:00\n",
+         "'_' is allowed only between two digits of a number (line 1, column 5)"},
+        {"a = 1979-0)-0" + std::string(116, '_') + std::string("2 1[397-05-2' \0]\n?00\n", 21),
+         "'_' is allowed only between two digits of a number (line 1, column 5)"},
     };
     for (const auto& c : others) {
         const Result<Catalog> parsed = parse_catalog(c.text);
@@ -302,9 +308,13 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
           "s = \"[.]\"\n", "a = 1979-05-27T07:32:00\n", "1979-05-27Tx = 1\n", "[1979-05-27Tx]\n",
           "s = \"1979-05-27T:\"\n", "a = 1979-05-02 07:32:00\n", "s = \"x, 1979-05-02 1 \"\n", "a = [1979-05-02, 1]\n"})
         EXPECT_TRUE(parse_catalog(ok).ok()) << ok;
-    for (const std::string_view refused : {"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]",
-                                           "[\xc2\xa0"
-                                           "a]"})
+    for (const std::string& refused :
+         std::initializer_list<std::string>{"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]",
+                                            "[\xc2\xa0"
+                                            "a]",
+                                            // One "_" fewer than above: within what the reader keeps.
+                                            "a = 1979-05-0" + std::string(114, '_') + "2 12:00:00\n",
+                                            "a = 1979-05-0" + std::string(200, '_') + "2 12:00:00\n"})
         EXPECT_FALSE(parse_catalog(refused).ok()) << refused;
 }
 
