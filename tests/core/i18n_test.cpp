@@ -268,10 +268,12 @@ namespace {
 // The catalog reader's messages, as real broken catalogs give them, read in Spanish.
 TEST(ReaderText, TheCatalogReadersCommonMessagesReadInSpanish) {
     struct Case {
-        std::string_view toml;
+        std::string toml;
         std::string_view spanish;
     };
     const Case cases[] = {
+        {"a = 1979-05-0" + std::string(115, '_') + "2 12:00:00\n",
+         "'_' solo se admite entre dos cifras de un número (línea 1, columna 5)"},
         {"[[apps]]\nid = \"mine\"\nname = \n",
          "Error al leer un par clave-valor: se esperaba un valor, pero hay \'\\n\' (línea 3, columna 8)"},
         {"[[apps]]\nid = \"mine\"\n",
