@@ -228,13 +228,20 @@ TEST(PlatformLocks, OneHolderAtATimeAndAChildKeepsItsHold) {
     ASSERT_TRUE(after);
     EXPECT_TRUE(*after);
 
-    // A child not handed the lock does not keep it.
+    // A child not handed the lock does not keep it. Its copy of the descriptor lives
+    // until its exec has closed it, which the kernel may finish after the spawn has
+    // returned: the lock comes free within moments, where a kept one would stay held.
     auto other = Child::start("sleep", {"600"});
     ASSERT_TRUE(other);
     after->reset();
-    auto free_again = FileLock::try_lock(file);
-    ASSERT_TRUE(free_again);
-    EXPECT_TRUE(*free_again);
+    bool free_again = false;
+    for (int i = 0; i < 500 && !free_again; ++i) {
+        auto again = FileLock::try_lock(file);
+        ASSERT_TRUE(again);
+        free_again = again->has_value();
+        if (!free_again) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(free_again);
     other->terminate();
 
     EXPECT_FALSE(FileLock::try_lock(dir / "missing" / "x.lock"));
