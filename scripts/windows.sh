@@ -112,13 +112,13 @@ trap 'wineserver -k || true' EXIT
 wine cmd /c exit </dev/null >/dev/null 2>&1
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DSUITEOV_HEADERS="$headers" \
-  -DGTest_DIR="$gtest/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+  -DGTest_DIR="$gtest/lib/cmake/GTest" -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tests/win32/wine_run.sh" \
   -DSDL2_DIR="$toolkit/lib/cmake/SDL2" -Dfreetype_DIR="$toolkit/lib/cmake/freetype" \
   -DSUITEOV_IMGUI_SOURCE="$toolkit/imgui" -DSUITEOV_SODIUM="$sodium" -DSUITEOV_GUI=ON \
   -DSUITEOV_WERROR="${SUITEOV_WERROR:-OFF}"
 flock /tmp/suiteov-build.lock cmake --build "$build" -j"$jobs" --target suiteov_tests suiteov_gui_tests suiteov
 
-# ctest starts each test as "wine suiteov_tests.exe --gtest_filter=...".
+# ctest lists and starts each test through wine_run.sh: "wine suiteov_tests.exe --gtest_filter=...".
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 # Wine's desktop takes its screen from the display of the server's first program; the
