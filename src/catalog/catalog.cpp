@@ -365,12 +365,14 @@ constexpr std::size_t kReaderLookAhead = 127;
 
 // Where a value at `i` looks to the reader like a date and the start of a time after a
 // space, and it would then trip over its own assertion, if it does: ten code points with
-// "-" as the fifth and eighth, a space and a digit. It reads those ten as code points up
-// to its first end of a value, leaving out "_", so "1978-02-\u04A82" is ten as well.
-// - With one digit and the value's end, it asserts that more of the time follows.
-// - When the ten and their "_" fill nearly all its look-ahead, it reads on past it into
-//   the time and then steps back further than it kept.
-// Neither is valid TOML: a date holds no "_", nor does a number hold "__".
+// "-" as the fifth and eighth, then a space. It reads those ten as code points up to its
+// first end of a value, leaving out "_", so "1978-02-\u04A82" is ten as well.
+// - With "_" among them, it steps back over them, the space and any time after it; with
+//   enough "_" that is more than it keeps (its look-ahead), whatever follows the space.
+//   So any "_" is refused: no value is valid with it, as a date holds no "_" and a
+//   number no two "-".
+// - With one digit after the space and the value's end, it asserts that more of the time
+//   follows.
 struct Misread {
     std::size_t at = 0;  // index in the text
     std::string_view what;
@@ -395,22 +397,20 @@ std::optional<Misread> date_then_space_at(std::string_view text, std::size_t i) 
         date[count++] = c;
     }
     if (count != 10 || date[4] != U'-' || date[7] != U'-') return std::nullopt;
-    if (k >= text.size() || text[k] != ' ' || !digit(k + 1)) return std::nullopt;
-    // The space, the digit and at least one more step: the reader then steps back over
-    // walked + 3 code points or more, and keeps kReaderLookAhead.
-    const bool past_look_ahead = walked + 3 > kReaderLookAhead;
-    if (!past_look_ahead && !ends_value(k + 2)) return std::nullopt;
+    if (k >= text.size() || text[k] != ' ') return std::nullopt;
+    const bool underscores = walked > count;
+    if (!underscores && !(digit(k + 1) && ends_value(k + 2))) return std::nullopt;
     if (!starts_value(text, i)) return std::nullopt;
-    if (past_look_ahead) return Misread{i, "'_' is allowed only between two digits of a number"};
+    if (underscores) return Misread{i, "'_' is allowed only between two digits of a number"};
     return Misread{k + 1, "a date followed by a space needs a time: HH:MM:SS"};
 }
 
 // Finds those places before the reader sees the text: a table header whose key begins
 // with anything but a key ("[.]", "[!]", "[" and a line break), a "}" where an array
-// expects a value ("[}]", "[1, }]"), a date whose "T" or space has no time after it or
-// whose "_" fill the reader's look-ahead, and the line breaks of Unicode (U+0085, U+2028,
-// U+2029) outside strings and comments. None of them is valid TOML. Headers, strings and
-// comments are found as too_deep_at finds them.
+// expects a value ("[}]", "[1, }]"), a date whose "T" or space has no time after it, a
+// date with "_" in it and a space after it, and the line breaks of Unicode (U+0085,
+// U+2028, U+2029) outside strings and comments. None of them is valid TOML. Headers,
+// strings and comments are found as too_deep_at finds them.
 std::optional<Trap> reader_trap_at(std::string_view text) {
     std::size_t line = 1;
     std::size_t line_begin = 0;

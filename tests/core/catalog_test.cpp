@@ -288,13 +288,18 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         {"a = 1978-02-\xD2\xA8"
          "2 1\nb = 00\n",
          "a date followed by a space needs a time: HH:MM:SS (line 1, column 16)"},
-        {"a = 1978-0_2-02 1\n", "a date followed by a space needs a time: HH:MM:SS (line 1, column 17)"},
-        // Ten code points and their "_" filling the reader's look-ahead, then a space and a
-        // time: it reads past what it can step back over (the first found by the fuzzer).
+        // Ten code points and their "_", then a space: with "_" enough to fill the reader's
+        // look-ahead it reads past what it can step back over, with a time after the space
+        // or without (each found by the fuzzer).
+        {"a = 1978-0_2-02 1\n", "'_' is allowed only between two digits of a number (line 1, column 5)"},
         {"a = 1979-05-0" + std::string(115, '_') + "2 12:00:00\n",
          "'_' is allowed only between two digits of a number (line 1, column 5)"},
         {"a = 1979-0)-0" + std::string(116, '_') + std::string("2 1[397-05-2' \0]\n?00\n", 21),
          "'_' is allowed only between two digits of a number (line 1, column 5)"},
+        {"a = 1979-05-0" + std::string(117, '_') + "2 x\n",
+         "'_' is allowed only between two digits of a number (line 1, column 5)"},
+        {"a = [1979-05-0" + std::string(117, '_') + "2 ]\n",
+         "'_' is allowed only between two digits of a number (line 1, column 6)"},
     };
     for (const auto& c : others) {
         const Result<Catalog> parsed = parse_catalog(c.text);
@@ -312,7 +317,7 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
          std::initializer_list<std::string>{"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]",
                                             "[\xc2\xa0"
                                             "a]",
-                                            // One "_" fewer than above: within what the reader keeps.
+                                            // A date with "_": refused before the reader, or past its look-ahead by it.
                                             "a = 1979-05-0" + std::string(114, '_') + "2 12:00:00\n",
                                             "a = 1979-05-0" + std::string(200, '_') + "2 12:00:00\n"})
         EXPECT_FALSE(parse_catalog(refused).ok()) << refused;
