@@ -323,15 +323,6 @@ struct Trap {
     std::string_view what;
 };
 
-// True when `i` starts a value: after "=", "[" or "," and blanks. A bare key may look
-// like a value, so the traps below look only here (and only once the rest matched, so
-// that long runs of blanks are not walked again for every one of them).
-bool starts_value(std::string_view text, std::size_t i) {
-    std::size_t before = i;
-    while (before > 0 && std::string_view(" \t\r\n").find(text[before - 1]) != std::string_view::npos) --before;
-    return before > 0 && std::string_view("=[,").find(text[before - 1]) != std::string_view::npos;
-}
-
 // A value at `i` that is "YYYY-MM-DD" and a "T" with anything
 // but a digit after it: the reader takes it for a date-time and asserts that a digit
 // follows.
@@ -340,8 +331,7 @@ bool date_without_time_at(std::string_view text, std::size_t i) {
     const auto digit = [&](std::size_t k) { return text[k] >= '0' && text[k] <= '9'; };
     for (const std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9})
         if (!digit(i + k)) return false;
-    return text[i + 4] == '-' && text[i + 7] == '-' && (text[i + 10] == 'T' || text[i + 10] == 't') && !digit(i + 11) &&
-           starts_value(text, i);
+    return text[i + 4] == '-' && text[i + 7] == '-' && (text[i + 10] == 'T' || text[i + 10] == 't') && !digit(i + 11);
 }
 
 // Length in bytes of the UTF-8 sequence starting at `i`; a malformed one counts as one byte.
@@ -400,7 +390,6 @@ std::optional<Misread> date_then_space_at(std::string_view text, std::size_t i) 
     if (k >= text.size() || text[k] != ' ') return std::nullopt;
     const bool underscores = walked > count;
     if (!underscores && !(digit(k + 1) && ends_value(k + 2))) return std::nullopt;
-    if (!starts_value(text, i)) return std::nullopt;
     if (underscores) return Misread{i, "'_' is allowed only between two digits of a number"};
     return Misread{k + 1, "a date followed by a space needs a time: HH:MM:SS"};
 }
@@ -410,14 +399,18 @@ std::optional<Misread> date_then_space_at(std::string_view text, std::size_t i) 
 // expects a value ("[}]", "[1, }]"), a date whose "T" or space has no time after it, a
 // date with "_" in it and a space after it, and the line breaks of Unicode (U+0085,
 // U+2028, U+2029) outside strings and comments. None of them is valid TOML. Headers,
-// strings and comments are found as too_deep_at finds them.
+// strings and comments are found as too_deep_at finds them. A bare key may look like a
+// value ("1979-05-0_2 = 1" is a key), so the dates are looked at only where a value
+// starts: after "=" on the same line, or after an array's "[" or "," and any blanks,
+// line breaks and comments.
 std::optional<Trap> reader_trap_at(std::string_view text) {
     std::size_t line = 1;
     std::size_t line_begin = 0;
     std::vector<char> open;  // inline arrays and tables open, innermost last
     bool line_start = true;
     bool header_line = false;
-    bool value_due = false;  // just after an array's "[" or ","
+    bool value_due = false;     // just after an array's "[" or ","
+    bool after_equals = false;  // just after "=", on the same line
     const auto trap = [&](std::size_t at, std::string_view what) {
         const auto column = static_cast<std::size_t>(std::count_if(
             text.begin() + static_cast<std::ptrdiff_t>(line_begin), text.begin() + static_cast<std::ptrdiff_t>(at),
@@ -430,13 +423,14 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
         const char c = text[i];
         const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#';
         if (value_due && !blank && c == '}') return trap(i, "expected a value or the closing ']' of the array");
-        if (!blank) value_due = false;
+        const bool at_value = (value_due || after_equals) && !blank;
+        if (!blank) value_due = after_equals = false;
         if (text.substr(i, 2) == "\xC2\x85" || text.substr(i, 3) == "\xE2\x80\xA8" ||
             text.substr(i, 3) == "\xE2\x80\xA9")
             return trap(i, "a Unicode line break is allowed only in strings and comments");
-        if (!header_line && date_without_time_at(text, i))
+        if (at_value && date_without_time_at(text, i))
             return trap(i + 11, "a date followed by 'T' needs a time: HH:MM:SS");
-        if (!header_line)
+        if (at_value)
             if (const auto misread = date_then_space_at(text, i)) return trap(misread->at, misread->what);
         if (c == '"' || c == '\'') {
             const std::size_t end = skip_string(text, i);
@@ -451,6 +445,7 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
             i = std::min(text.find('\n', i), text.size()) - 1;
         } else if (c == '\n') {
             if (open.empty()) header_line = false;
+            after_equals = false;
             ++line;
             line_begin = i + 1;
         } else if (header_line) {
@@ -472,6 +467,8 @@ std::optional<Trap> reader_trap_at(std::string_view text) {
             }
             if (checked && k < text.size() && text[k] != ']' && !starts_key(text[k]))
                 return trap(k, "a table header must hold a key: a bare key or a quoted one");
+        } else if (c == '=') {
+            after_equals = true;
         } else if (c == '[' || c == '{') {
             open.push_back(c);
             value_due = c == '[';

@@ -271,6 +271,9 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
         {"a = 1979-05-02 1\n", "a date followed by a space needs a time: HH:MM:SS (line 1, column 16)"},
         {"a = [1979-05-2' 1 ]", "a date followed by a space needs a time: HH:MM:SS (line 1, column 17)"},
         {"a = {b = 1979-05-02 7}", "a date followed by a space needs a time: HH:MM:SS (line 1, column 21)"},
+        // A value after a comment and a line break in an array (found by the fuzzer).
+        {"a = [#0, 0]\n 197;-05-02 1\n]", "a date followed by a space needs a time: HH:MM:SS (line 2, column 13)"},
+        {"a = [ 1, # =\n\n 1979-0_5-02 x ]", "'_' is allowed only between two digits of a number (line 3, column 2)"},
         // Ended by what the reader takes for a space: it would trip over its own assertion.
         {"c=1979-05-02 0\v", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
         {"c=1979-05-02 0\f", "a date followed by a space needs a time: HH:MM:SS (line 1, column 14)"},
@@ -311,7 +314,9 @@ TEST(CatalogParse, HeadersWithoutAKeyAreErrorsWithAPlace) {
          {"s = \"\xE2\x80\xA8\"\n# \xC2\x85\n", "a = { b = [] }\n", "a = [1, [2], {}]\n", "a = [\n[+1]]\n",
           "a = [\n[{ x = 1 }]]\n", "s = '''\n[.]\n'''\n", "# [.]\n", "['a']\n", "[\ta]\n", "[ \"b\" ]\n",
           "s = \"[.]\"\n", "a = 1979-05-27T07:32:00\n", "1979-05-27Tx = 1\n", "[1979-05-27Tx]\n",
-          "s = \"1979-05-27T:\"\n", "a = 1979-05-02 07:32:00\n", "s = \"x, 1979-05-02 1 \"\n", "a = [1979-05-02, 1]\n"})
+          "s = \"1979-05-27T:\"\n", "a = 1979-05-02 07:32:00\n", "s = \"x, 1979-05-02 1 \"\n", "a = [1979-05-02, 1]\n",
+          // Keys that look like dates, where a value does not start.
+          "x = {a = 1, 1979-0_5-02 = 3}\n", "# a =\n1979-0_5-02 = 1\n", "a = 1\n1979-05-0_2 = 2\n"})
         EXPECT_TRUE(parse_catalog(ok).ok()) << ok;
     for (const std::string& refused :
          std::initializer_list<std::string>{"[", "[[", "[ ]", "[[ ]]", "[a.]", "[a..b]", "[ [a]]",
